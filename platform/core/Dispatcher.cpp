@@ -1,0 +1,109 @@
+#include "platform/core/Dispatcher.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace Velmo::Platform {
+
+struct Dispatcher::State {
+    std::string name;
+    Clock* clock;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::function<void()>> queue;
+    bool stopping = false;
+    std::thread thread;
+    std::thread::id id;
+
+    bool Enqueue(std::function<void()> work) {
+        std::lock_guard lock(mutex);
+        if (stopping) return false;
+        queue.push_back(std::move(work));
+        cv.notify_one();
+        return true;
+    }
+    void Run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            cv.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            auto work = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            try {
+                work();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s: %s\n", name.c_str(), e.what());
+            } catch (...) {
+                std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s\n", name.c_str());
+            }
+            lock.lock();
+        }
+    }
+};
+
+Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared<State>()) {
+    state_->name = std::move(name);
+    state_->clock = &clock;
+    std::promise<void> started;
+    auto ready = started.get_future();
+    state_->thread = std::thread([s = state_.get(), &started] {
+        s->id = std::this_thread::get_id();
+        started.set_value();
+        s->Run();
+    });
+    ready.wait();
+}
+
+Dispatcher::~Dispatcher() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->cv.notify_all();
+    }
+    if (state_->thread.get_id() == std::this_thread::get_id()) {
+        state_->thread.detach();
+    } else {
+        state_->thread.join();
+    }
+}
+
+void Dispatcher::Post(std::function<void()> work) { state_->Enqueue(std::move(work)); }
+
+void Dispatcher::PostDelayed(Duration delay, std::function<void()> work) {
+    std::weak_ptr<State> weak = state_;
+    state_->clock->ScheduleAfter(delay, [weak, work = std::move(work)]() mutable {
+        if (auto s = weak.lock()) s->Enqueue(std::move(work));
+    });
+}
+
+bool Dispatcher::HasThreadAccess() const { return std::this_thread::get_id() == state_->id; }
+
+const std::string& Dispatcher::Name() const { return state_->name; }
+
+void Dispatcher::RunSync(const std::function<void()>& work) {
+    if (HasThreadAccess()) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    auto f = done.get_future();
+    bool queued = state_->Enqueue([&] {
+        try {
+            work();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    if (!queued) throw std::runtime_error("The dispatcher " + state_->name + " has shut down.");
+    f.get();
+}
+
+}  // namespace Velmo::Platform

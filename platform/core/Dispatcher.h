@@ -1,0 +1,31 @@
+#pragma once
+// A thread with a work queue: the UI thread and the JavaScript thread are dispatchers.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Clock.h"
+
+namespace Velmo::Platform {
+
+class Dispatcher {
+public:
+    explicit Dispatcher(std::string name, Clock& clock = Clock::Current());
+    ~Dispatcher();  // runs what is queued, then joins the thread; delayed work not yet due is dropped
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    void Post(std::function<void()> work);
+    void PostDelayed(Duration delay, std::function<void()> work);
+    bool HasThreadAccess() const;
+    const std::string& Name() const;
+
+    // Runs work on the dispatcher and waits for it; runs it inline when already on the dispatcher.
+    void RunSync(const std::function<void()>& work);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace Velmo::Platform
