@@ -36,7 +36,7 @@ std::string Double(double value) {
     for (char c : mant)
         if (c != '.') digits += c;
     std::string out = neg ? "-" : "";
-    if (exp >= 15 || exp < -5) {
+    if (exp >= 15 || exp < -4) {
         out += digits.substr(0, 1);
         if (digits.size() > 1) out += "." + digits.substr(1);
         out += exp < 0 ? "E-" : "E+";
@@ -145,6 +145,9 @@ std::string TypeName(const std::exception& e) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    // std::throw_with_nested wraps the thrown type; report the type that was thrown.
+    constexpr std::string_view nested = "std::_Nested_exception<";
+    if (name.rfind(nested, 0) == 0 && name.back() == '>') name = name.substr(nested.size(), name.size() - nested.size() - 1);
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name.compare(i, 2, "::") == 0) {

@@ -1,0 +1,189 @@
+#pragma once
+// Typed registration of a module's members. A module class M declares
+//   static void Register(ModuleBuilder<M>& m);
+// and lists its constants, methods and initializers there; argument reading and prefixed rejection are
+// done here once for every module.
+//
+// Promise methods take one of two shapes:
+//   R f(Args...)                           the body runs on the thread pool; its value resolves the promise
+//   void f(Args..., ReactPromise<R>)       the body runs on the JavaScript thread and settles the promise
+// A missing or mistyped argument, or an exception thrown by the body, rejects with "<prefix>: <message>".
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "framework/common/ReactModuleTools.h"
+#include "platform/core/ThreadPool.h"
+#include "platform/react/ReactPackage.h"
+
+namespace QX::AppFramework::Common {
+
+namespace React = Velmo::Platform::React;
+
+namespace Detail {
+template <class T>
+struct PromiseTraits : std::false_type {};
+template <class T>
+struct PromiseTraits<React::ReactPromise<T>> : std::true_type {
+    using Value = T;
+};
+
+template <class F>
+struct MemberFn;
+template <class C, class R, class... A>
+struct MemberFn<R (C::*)(A...)> {
+    using Result = R;
+    using Args = std::tuple<std::decay_t<A>...>;
+};
+template <class C, class R, class... A>
+struct MemberFn<R (C::*)(A...) const> : MemberFn<R (C::*)(A...)> {};
+
+template <class Tuple, std::size_t... I>
+Tuple ReadArgs(const React::MethodArgs& args, std::index_sequence<I...>) {
+    return Tuple{args.Get<std::tuple_element_t<I, Tuple>>(I)...};
+}
+
+template <class T>
+React::JSValue ToValue(T&& v) {
+    return React::ToJSValue(std::forward<T>(v));
+}
+}  // namespace Detail
+
+template <class M>
+class ModuleBuilder {
+public:
+    ModuleBuilder(React::IReactModuleBuilder& builder, std::shared_ptr<M> module)
+        : builder_(builder), module_(std::move(module)) {}
+
+    M& Module() { return *module_; }
+    std::shared_ptr<M> ModulePtr() { return module_; }
+
+    template <class F>
+    void Promise(std::string name, F fn, std::string prefix) {
+        using Traits = Detail::MemberFn<F>;
+        using All = typename Traits::Args;
+        constexpr std::size_t N = std::tuple_size_v<All>;
+        if constexpr (N > 0 && Detail::PromiseTraits<std::tuple_element_t<N == 0 ? 0 : N - 1, All>>::value) {
+            using PromiseT = std::tuple_element_t<N - 1, All>;
+            builder_.AddPromiseMethod(std::move(name), [m = module_, fn, prefix](const React::MethodArgs& args,
+                                                                                  React::ReactPromise<React::JSValue> p) {
+                PromiseT promise(static_cast<const React::ReactPromiseBase&>(p));
+                try {
+                    auto values = Detail::ReadArgs<TupleHead<All>>(args, std::make_index_sequence<N - 1>{});
+                    std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)..., promise); }, std::move(values));
+                } catch (...) {
+                    ReactModuleTools::Reject(prefix, std::current_exception(), promise);
+                }
+            });
+        } else {
+            using R = typename Traits::Result;
+            builder_.AddPromiseMethod(std::move(name), [m = module_, fn, prefix](const React::MethodArgs& args,
+                                                                                  React::ReactPromise<React::JSValue> p) {
+                All values;
+                try {
+                    values = Detail::ReadArgs<All>(args, std::make_index_sequence<N>{});
+                } catch (...) {
+                    return ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                }
+                Velmo::Platform::ThreadPool::Default().Submit([m, fn, prefix, p, values = std::move(values)]() mutable {
+                    try {
+                        if constexpr (std::is_void_v<R>) {
+                            std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
+                            p.Resolve(nullptr);
+                        } else {
+                            p.Resolve(Detail::ToValue(
+                                std::apply([&](auto&&... a) { return ((*m).*fn)(std::move(a)...); }, std::move(values))));
+                        }
+                    } catch (...) {
+                        ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                    }
+                });
+            });
+        }
+    }
+
+    // A method with no promise; failures are written to standard error.
+    template <class F>
+    void FireAndForget(std::string name, F fn) {
+        using All = typename Detail::MemberFn<F>::Args;
+        builder_.AddFireAndForgetMethod(name, [m = module_, fn, name](const React::MethodArgs& args) {
+            auto values = Detail::ReadArgs<All>(args, std::make_index_sequence<std::tuple_size_v<All>>{});
+            std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
+        });
+    }
+
+    // A blocking method whose value is the answer.
+    template <class F>
+    void Sync(std::string name, F fn) {
+        using Traits = Detail::MemberFn<F>;
+        using All = typename Traits::Args;
+        builder_.AddSyncMethod(std::move(name), [m = module_, fn](const React::MethodArgs& args) -> React::JSValue {
+            auto values = Detail::ReadArgs<All>(args, std::make_index_sequence<std::tuple_size_v<All>>{});
+            if constexpr (std::is_void_v<typename Traits::Result>) {
+                std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
+                return nullptr;
+            } else {
+                return Detail::ToValue(std::apply([&](auto&&... a) { return ((*m).*fn)(std::move(a)...); }, std::move(values)));
+            }
+        });
+    }
+
+    void Constants(std::function<void(React::ConstantWriter&)> provider) {
+        builder_.AddConstantProvider(std::move(provider));
+    }
+    void Constants(void (M::*fn)(React::ConstantWriter&)) {
+        builder_.AddConstantProvider([m = module_, fn](React::ConstantWriter& w) { ((*m).*fn)(w); });
+    }
+    void Initializer(std::function<void(const React::ReactContext&)> init) { builder_.AddInitializer(std::move(init)); }
+    void Initializer(void (M::*fn)(const React::ReactContext&)) {
+        builder_.AddInitializer([m = module_, fn](const React::ReactContext& c) { ((*m).*fn)(c); });
+    }
+
+    React::IReactModuleBuilder& Raw() { return builder_; }
+
+private:
+    template <class Tuple>
+    struct Head;
+    template <class... A>
+    struct Head<std::tuple<A...>> {
+        template <std::size_t... I>
+        static auto Take(std::index_sequence<I...>) -> std::tuple<std::tuple_element_t<I, std::tuple<A...>>...>;
+        using Type = decltype(Take(std::make_index_sequence<sizeof...(A) - 1>{}));
+    };
+    template <class Tuple>
+    using TupleHead = typename Head<Tuple>::Type;
+
+    React::IReactModuleBuilder& builder_;
+    std::shared_ptr<M> module_;
+};
+
+// Registers module M (default-constructed, then M::Register) under a JavaScript name.
+template <class M>
+void AddModule(React::IReactPackageBuilder& package, std::string name) {
+    package.AddModule(std::move(name), [](React::IReactModuleBuilder& b) -> std::shared_ptr<void> {
+        auto m = std::make_shared<M>();
+        ModuleBuilder<M> mb(b, m);
+        M::Register(mb);
+        return m;
+    });
+}
+
+// A package provider that registers the given modules, named after its class.
+class PackageProvider : public React::IReactPackageProvider {
+public:
+    using Fill = std::function<void(React::IReactPackageBuilder&)>;
+    PackageProvider(std::string className, Fill fill) : className_(std::move(className)), fill_(std::move(fill)) {}
+    void CreatePackage(React::IReactPackageBuilder& builder) override {
+        if (fill_) fill_(builder);
+    }
+    std::string ClassName() const override { return className_; }
+
+private:
+    std::string className_;
+    Fill fill_;
+};
+
+}  // namespace QX::AppFramework::Common

@@ -1,0 +1,144 @@
+#include "platform/react/MessageBridge.h"
+
+namespace Velmo::Platform::React {
+
+namespace {
+const char* KindName(MethodKind k) {
+    switch (k) {
+        case MethodKind::Promise: return "promise";
+        case MethodKind::FireAndForget: return "fireAndForget";
+        case MethodKind::Sync: return "sync";
+    }
+    return "promise";
+}
+}  // namespace
+
+MessageBridge::MessageBridge(LineSink out) : out_(std::move(out)) {}
+
+void MessageBridge::Attach(ReactInstance* instance) { instance_.store(instance); }
+
+void MessageBridge::AddHandler(std::string key, Handler handler) {
+    std::lock_guard lock(handlersMutex_);
+    handlers_[std::move(key)] = std::move(handler);
+}
+
+EventSink MessageBridge::MakeEventSink() {
+    return [this](const std::string& emitter, const std::string& name, const JSValue& args) {
+        EmitEvent(emitter, name, args);
+    };
+}
+
+void MessageBridge::EmitEvent(const std::string& emitter, const std::string& name, const JSValue& args) {
+    JSValue line = JSValue::object();
+    line["event"] = name;
+    line["emitter"] = emitter;
+    line["args"] = args;
+    out_(DumpJs(line));
+}
+
+void MessageBridge::Answer(const JSValue& id, const char* key, JSValue value) {
+    JSValue line = JSValue::object();
+    line["id"] = id;
+    line[key] = std::move(value);
+    out_(DumpJs(line));
+}
+
+void MessageBridge::Done() {
+    if (pending_.fetch_sub(1) == 1) {
+        std::lock_guard lock(idleMutex_);
+        idle_.notify_all();
+    }
+}
+
+void MessageBridge::WaitIdle() {
+    std::unique_lock lock(idleMutex_);
+    idle_.wait(lock, [this] { return pending_.load() == 0; });
+}
+
+void MessageBridge::HandleLine(std::string_view line) {
+    // Blank lines carry nothing to answer.
+    if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
+    pending_.fetch_add(1);
+    auto request = TryParseJson(line);
+    if (!request || !request->is_object()) {
+        Answer(nullptr, "error", "The request is not a JSON object.");
+        return Done();
+    }
+    JSValue id = request->contains("id") ? (*request)["id"] : JSValue(nullptr);
+    if (!id.is_number() && !id.is_string()) {
+        Answer(id.is_null() ? JSValue(nullptr) : JSValue(nullptr), "error", "The request has no id (a number or a text).");
+        return Done();
+    }
+    auto* instance = instance_.load();
+    try {
+        if (request->contains("module") || request->contains("method")) {
+            const auto& module = (*request)["module"];
+            const auto& method = (*request)["method"];
+            if (!module.is_string() || !method.is_string()) {
+                Answer(id, "error", "A call needs a \"module\" and a \"method\" text.");
+                return Done();
+            }
+            JSValue args = request->contains("args") ? (*request)["args"] : JSValue::array();
+            if (!args.is_array()) {
+                Answer(id, "error", "The \"args\" of a call must be an array.");
+                return Done();
+            }
+            if (!instance) {
+                Answer(id, "error", "The JavaScript instance is not loaded.");
+                return Done();
+            }
+            instance->Call(
+                module.get<std::string>(), method.get<std::string>(), std::move(args),
+                [this, id](JSValue v) {
+                    Answer(id, "result", std::move(v));
+                    Done();
+                },
+                [this, id](std::string e) {
+                    Answer(id, "error", std::move(e));
+                    Done();
+                });
+            return;
+        }
+        if (request->contains("constants")) {
+            const auto& module = (*request)["constants"];
+            auto c = instance && module.is_string() ? instance->Constants(module.get<std::string>()) : std::nullopt;
+            if (c) {
+                Answer(id, "result", *c);
+            } else {
+                Answer(id, "error", "Unknown module: " + (module.is_string() ? module.get<std::string>() : DumpJs(module)));
+            }
+            return Done();
+        }
+        if (request->contains("modules")) {
+            JSValue list = JSValue::array();
+            if (instance) {
+                for (const auto& m : instance->Modules()) {
+                    JSValue methods = JSValue::array();
+                    for (const auto& d : m.methods) methods.push_back({{"name", d.name}, {"kind", KindName(d.kind)}});
+                    list.push_back({{"name", m.name}, {"methods", methods}});
+                }
+            }
+            Answer(id, "result", std::move(list));
+            return Done();
+        }
+        Handler handler;
+        {
+            std::lock_guard lock(handlersMutex_);
+            for (auto& [key, h] : handlers_)
+                if (request->contains(key)) {
+                    handler = h;
+                    break;
+                }
+        }
+        if (handler) {
+            Answer(id, "result", handler(*request));
+            return Done();
+        }
+        Answer(id, "error", "Unknown request: expected a call, \"constants\" or \"modules\".");
+    } catch (const std::exception& e) {
+        Answer(id, "error", e.what());
+    }
+    Done();
+}
+
+}  // namespace Velmo::Platform::React

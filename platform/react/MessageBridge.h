@@ -1,0 +1,56 @@
+#pragma once
+// The JavaScript side's door, as JSON lines. Requests:
+//   {"id":1,"module":"M","method":"m","args":[...]}  -> {"id":1,"result":<value>} or {"id":1,"error":"<text>"}
+//   {"id":2,"constants":"M"}                          -> {"id":2,"result":{...}}
+//   {"id":3,"modules":true}                           -> {"id":3,"result":[{"name":..,"methods":[..]}]}
+//   {"id":4,"<key>":...} for a key added with AddHandler (the host adds "host")
+// Events are written as {"event":"name","emitter":"RCTDeviceEventEmitter","args":[...]}.
+// Every line gets exactly one answer; bad input is answered with an error, and the bridge keeps serving.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/react/ReactInstance.h"
+
+namespace Velmo::Platform::React {
+
+class MessageBridge {
+public:
+    using LineSink = std::function<void(const std::string& line)>;
+    // A custom request: given the whole request, returns the result or throws for an error answer.
+    using Handler = std::function<JSValue(const JSValue& request)>;
+
+    explicit MessageBridge(LineSink out);
+
+    void Attach(ReactInstance* instance);
+    void AddHandler(std::string key, Handler handler);
+
+    // Thread-safe; answers through the sink, possibly later and from another thread.
+    void HandleLine(std::string_view line);
+
+    // The instance's event sink: writes one event line.
+    void EmitEvent(const std::string& emitter, const std::string& name, const JSValue& args);
+    EventSink MakeEventSink();
+
+    // Blocks until every request taken so far has been answered.
+    void WaitIdle();
+    std::size_t Pending() const { return pending_.load(); }
+
+private:
+    void Answer(const JSValue& id, const char* key, JSValue value);
+    void Done();
+
+    LineSink out_;
+    std::atomic<ReactInstance*> instance_{nullptr};
+    std::mutex handlersMutex_;
+    std::map<std::string, Handler> handlers_;
+    std::atomic<std::size_t> pending_{0};
+    std::mutex idleMutex_;
+    std::condition_variable idle_;
+};
+
+}  // namespace Velmo::Platform::React

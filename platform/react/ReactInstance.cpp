@@ -1,0 +1,194 @@
+#include "platform/react/ReactInstance.h"
+
+#include <cstdio>
+#include <future>
+#include <map>
+#include <set>
+
+#include "platform/core/Text.h"
+
+namespace Velmo::Platform::React {
+
+struct ReactInstance::Module {
+    std::string name;
+    std::shared_ptr<void> object;
+    std::vector<Initializer> initializers;
+    std::vector<ConstantProvider> constantProviders;
+    std::vector<MethodDescription> order;
+    std::map<std::string, PromiseMethod> promises;
+    std::map<std::string, FireAndForgetMethod> fireAndForget;
+    std::map<std::string, SyncMethod> sync;
+    JSValue constants = JSValue::object();
+};
+
+struct ReactInstance::Generation {
+    ReactContext context;
+    std::vector<std::shared_ptr<Module>> modules;
+    std::map<std::string, std::shared_ptr<Module>> byName;
+};
+
+namespace {
+
+class ModuleBuilderImpl final : public IReactModuleBuilder {
+public:
+    explicit ModuleBuilderImpl(ReactInstance::Module& m) : m_(m) {}
+    void AddInitializer(Initializer init) override { m_.initializers.push_back(std::move(init)); }
+    void AddConstantProvider(ConstantProvider p) override { m_.constantProviders.push_back(std::move(p)); }
+    void AddPromiseMethod(std::string name, PromiseMethod method) override {
+        if (Claim(name, MethodKind::Promise)) m_.promises.emplace(std::move(name), std::move(method));
+    }
+    void AddFireAndForgetMethod(std::string name, FireAndForgetMethod method) override {
+        if (Claim(name, MethodKind::FireAndForget)) m_.fireAndForget.emplace(std::move(name), std::move(method));
+    }
+    void AddSyncMethod(std::string name, SyncMethod method) override {
+        if (Claim(name, MethodKind::Sync)) m_.sync.emplace(std::move(name), std::move(method));
+    }
+
+private:
+    bool Claim(const std::string& name, MethodKind kind) {
+        for (const auto& d : m_.order)
+            if (d.name == name) return false;  // a method name registered twice keeps the first
+        m_.order.push_back({name, kind});
+        return true;
+    }
+    ReactInstance::Module& m_;
+};
+
+struct PackageBuilderImpl final : IReactPackageBuilder {
+    std::vector<std::pair<std::string, ReactModuleProvider>> modules;
+    std::set<std::string> names;
+    void AddModule(std::string name, ReactModuleProvider provider) override {
+        // The first registration of a module name keeps it; later ones are ignored.
+        if (!names.insert(name).second) return;
+        modules.emplace_back(std::move(name), std::move(provider));
+    }
+};
+
+}  // namespace
+
+ReactInstance::ReactInstance(ReactInstanceSettings settings, std::vector<std::shared_ptr<IReactPackageProvider>> providers,
+                             EventSink events)
+    : settings_(std::move(settings)), providers_(std::move(providers)), events_(std::move(events)),
+      js_(std::make_shared<Dispatcher>("JS")) {
+    if (!settings_.UIDispatcher) settings_.UIDispatcher = std::make_shared<Dispatcher>("UI");
+    if (!settings_.Properties) settings_.Properties = std::make_shared<ReactPropertyBag>();
+}
+
+ReactInstance::~ReactInstance() {
+    if (auto g = Current()) g->context.Invalidate();
+}
+
+std::shared_ptr<ReactInstance::Generation> ReactInstance::Current() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+}
+
+std::shared_ptr<ReactInstance::Generation> ReactInstance::Build() {
+    auto gen = std::make_shared<Generation>();
+    gen->context = ReactContext(events_, settings_.Properties, settings_.UIDispatcher, js_);
+    PackageBuilderImpl package;
+    for (const auto& provider : providers_) provider->CreatePackage(package);
+    for (auto& [name, provider] : package.modules) {
+        auto m = std::make_shared<Module>();
+        m->name = name;
+        ModuleBuilderImpl builder(*m);
+        m->object = provider(builder);
+        for (const auto& init : m->initializers) init(gen->context);
+        ConstantWriter writer;
+        for (const auto& cp : m->constantProviders) cp(writer);
+        m->constants = writer.Object();
+        gen->byName.emplace(name, m);
+        gen->modules.push_back(std::move(m));
+    }
+    return gen;
+}
+
+void ReactInstance::Load() {
+    // Modules are built on the JavaScript thread, as the host does.
+    std::shared_ptr<Generation> gen;
+    js_->RunSync([&] { gen = Build(); });
+    std::shared_ptr<Generation> old;
+    {
+        std::lock_guard lock(mutex_);
+        old = std::exchange(current_, gen);
+    }
+    if (old) old->context.Invalidate();
+}
+
+void ReactInstance::Reload() {
+    if (auto g = Current()) g->context.Invalidate();
+    Load();
+}
+
+ReactContext ReactInstance::Context() const {
+    auto g = Current();
+    return g ? g->context : ReactContext{};
+}
+
+void ReactInstance::Call(const std::string& module, const std::string& method, JSValue args, ResultHandler onResult,
+                         ErrorHandler onError) {
+    auto gen = Current();
+    js_->Post([gen, module, method, args = std::move(args), onResult = std::move(onResult),
+               onError = std::move(onError)]() mutable {
+        if (!gen) return onError("The JavaScript instance is not loaded.");
+        auto it = gen->byName.find(module);
+        if (it == gen->byName.end()) return onError("Unknown module: " + module);
+        Module& m = *it->second;
+        if (!args.is_array()) return onError("The arguments must be an array.");
+        MethodArgs margs(args);
+        if (auto p = m.promises.find(method); p != m.promises.end()) {
+            auto state = std::make_shared<Detail::PromiseState>(
+                [onResult](JSValue v) { onResult(std::move(v)); },
+                [onError](const ReactError& e) { onError(e.Message); });
+            ReactPromise<JSValue> promise(state);
+            try {
+                p->second(margs, promise);
+            } catch (const std::exception& e) {
+                promise.Reject(ReactError{e.what(), std::current_exception()});
+            } catch (...) {
+                promise.Reject(ReactError{"Unknown error", std::current_exception()});
+            }
+            return;
+        }
+        if (auto f = m.fireAndForget.find(method); f != m.fireAndForget.end()) {
+            onResult(nullptr);
+            try {
+                f->second(margs);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "velmo: %s.%s failed: %s\n", module.c_str(), method.c_str(), e.what());
+            } catch (...) {
+                std::fprintf(stderr, "velmo: %s.%s failed\n", module.c_str(), method.c_str());
+            }
+            return;
+        }
+        if (auto s = m.sync.find(method); s != m.sync.end()) {
+            JSValue result;
+            try {
+                result = s->second(margs);
+            } catch (const std::exception& e) {
+                return onError(e.what());
+            } catch (...) {
+                return onError("Unknown error");
+            }
+            return onResult(std::move(result));
+        }
+        onError("Unknown method: " + module + "." + method);
+    });
+}
+
+std::optional<JSValue> ReactInstance::Constants(const std::string& module) const {
+    auto gen = Current();
+    if (!gen) return std::nullopt;
+    auto it = gen->byName.find(module);
+    if (it == gen->byName.end()) return std::nullopt;
+    return it->second->constants;
+}
+
+std::vector<ModuleDescription> ReactInstance::Modules() const {
+    std::vector<ModuleDescription> out;
+    if (auto gen = Current())
+        for (const auto& m : gen->modules) out.push_back({m->name, m->order});
+    return out;
+}
+
+}  // namespace Velmo::Platform::React

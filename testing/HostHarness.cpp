@@ -1,0 +1,103 @@
+#include "testing/HostHarness.h"
+
+#include <stdexcept>
+
+namespace Velmo::Testing {
+
+HostHarness::HostHarness(std::vector<std::shared_ptr<Platform::React::IReactPackageProvider>> providers,
+                         Platform::React::ReactInstanceSettings settings) {
+    bridge_ = std::make_unique<Platform::React::MessageBridge>([this](const std::string& line) { OnLine(line); });
+    instance_ = std::make_unique<Platform::React::ReactInstance>(std::move(settings), std::move(providers),
+                                                                 bridge_->MakeEventSink());
+    instance_->Load();
+    bridge_->Attach(instance_.get());
+}
+
+HostHarness::~HostHarness() {
+    bridge_->Attach(nullptr);
+    instance_.reset();
+}
+
+void HostHarness::OnLine(const std::string& line) {
+    auto parsed = Platform::TryParseJson(line);
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+    if (parsed && parsed->is_object()) {
+        if (parsed->contains("event")) {
+            events_.push_back({(*parsed)["emitter"].get<std::string>(), (*parsed)["event"].get<std::string>(),
+                               (*parsed)["args"]});
+        } else if (parsed->contains("id")) {
+            Answer a;
+            a.id = (*parsed)["id"];
+            if (parsed->contains("result")) a.result = (*parsed)["result"];
+            if (parsed->contains("error")) a.error = (*parsed)["error"].get<std::string>();
+            answers_[a.id.dump()] = a;
+        }
+    }
+    cv_.notify_all();
+}
+
+Answer HostHarness::Call(const std::string& module, const std::string& method, Json args,
+                         std::chrono::milliseconds timeout) {
+    std::int64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+    }
+    Json request = {{"id", id}, {"module", module}, {"method", method}, {"args", std::move(args)}};
+    return SendLine(request.dump(), timeout);
+}
+
+Answer HostHarness::SendLine(const std::string& line, std::chrono::milliseconds timeout) {
+    auto parsed = Platform::TryParseJson(line);
+    std::string key = parsed && parsed->is_object() && parsed->contains("id") ? (*parsed)["id"].dump() : "null";
+    bridge_->HandleLine(line);
+    std::unique_lock lock(mutex_);
+    if (!cv_.wait_for(lock, timeout, [&] { return answers_.count(key) != 0; }))
+        throw std::runtime_error("No answer within the time-out for: " + line);
+    Answer a = answers_[key];
+    answers_.erase(key);
+    return a;
+}
+
+Json HostHarness::Constants(const std::string& module) {
+    std::int64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+    }
+    auto a = SendLine(Json({{"id", id}, {"constants", module}}).dump());
+    if (!a.result) throw std::runtime_error("No constants for " + module);
+    return *a.result;
+}
+
+std::vector<RecordedEvent> HostHarness::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+std::vector<RecordedEvent> HostHarness::WaitForEvents(const std::string& name, std::size_t count,
+                                                      std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    std::vector<RecordedEvent> found;
+    auto collect = [&] {
+        found.clear();
+        for (const auto& e : events_)
+            if (e.name == name) found.push_back(e);
+        return found.size() >= count;
+    };
+    if (!cv_.wait_for(lock, timeout, collect)) throw std::runtime_error("Event did not arrive in time: " + name);
+    return found;
+}
+
+void HostHarness::ClearEvents() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+std::vector<std::string> HostHarness::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+}  // namespace Velmo::Testing
