@@ -21,7 +21,7 @@
 
 namespace QX::AppFramework::Common {
 
-namespace React = Velmo::Platform::React;
+namespace React = ::Velmo::Platform::React;
 
 namespace Detail {
 template <class T>
@@ -40,6 +40,13 @@ struct MemberFn<R (C::*)(A...)> {
 };
 template <class C, class R, class... A>
 struct MemberFn<R (C::*)(A...) const> : MemberFn<R (C::*)(A...)> {};
+
+template <class Tuple>
+struct LastIsPromise : std::false_type {};
+template <class... A>
+    requires(sizeof...(A) > 0)
+struct LastIsPromise<std::tuple<A...>>
+    : PromiseTraits<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>> {};
 
 template <class Tuple, std::size_t... I>
 Tuple ReadArgs(const React::MethodArgs& args, std::index_sequence<I...>) {
@@ -66,7 +73,7 @@ public:
         using Traits = Detail::MemberFn<F>;
         using All = typename Traits::Args;
         constexpr std::size_t N = std::tuple_size_v<All>;
-        if constexpr (N > 0 && Detail::PromiseTraits<std::tuple_element_t<N == 0 ? 0 : N - 1, All>>::value) {
+        if constexpr (Detail::LastIsPromise<All>::value) {
             using PromiseT = std::tuple_element_t<N - 1, All>;
             builder_.AddPromiseMethod(std::move(name), [m = module_, fn, prefix](const React::MethodArgs& args,
                                                                                   React::ReactPromise<React::JSValue> p) {
@@ -88,7 +95,7 @@ public:
                 } catch (...) {
                     return ReactModuleTools::Reject(prefix, std::current_exception(), p);
                 }
-                Velmo::Platform::ThreadPool::Default().Submit([m, fn, prefix, p, values = std::move(values)]() mutable {
+                ::Velmo::Platform::ThreadPool::Default().Submit([m, fn, prefix, p, values = std::move(values)]() mutable {
                     try {
                         if constexpr (std::is_void_v<R>) {
                             std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));

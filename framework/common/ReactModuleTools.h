@@ -18,9 +18,9 @@
 
 namespace QX::AppFramework::Common {
 
-using Velmo::Platform::React::ConstantWriter;
-using Velmo::Platform::React::ReactError;
-using Velmo::Platform::React::ReactPromiseBase;
+using ::Velmo::Platform::React::ConstantWriter;
+using ::Velmo::Platform::React::ReactError;
+using ::Velmo::Platform::React::ReactPromiseBase;
 
 // The general error a rejection carries; its nested error is the one that was passed in.
 class ModuleMethodException : public std::runtime_error {

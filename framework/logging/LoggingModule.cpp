@@ -19,7 +19,7 @@ Shared& State() {
 }
 }  // namespace
 
-LoggingModule::LoggingModule() : timeNow_(Velmo::Platform::Text::TimeOfDay(Velmo::Platform::Clock::Current().WallNow())) {}
+LoggingModule::LoggingModule() : timeNow_(::Velmo::Platform::Text::TimeOfDay(::Velmo::Platform::Clock::Current().WallNow())) {}
 
 void LoggingModule::Register(Common::ModuleBuilder<LoggingModule>& m) {
     m.Constants([](React::ConstantWriter& w) { w.Write("LoggingEventName", LoggingEventName); });

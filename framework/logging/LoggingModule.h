@@ -10,7 +10,7 @@
 
 namespace QX::AppFramework::Logging {
 
-namespace React = Velmo::Platform::React;
+namespace React = ::Velmo::Platform::React;
 
 class LoggingModule : public std::enable_shared_from_this<LoggingModule> {
 public:

@@ -4,7 +4,7 @@
 
 namespace QX::AppFramework::Logging::EtwTransport {
 
-using Velmo::Platform::Etw::Level;
+using ::Velmo::Platform::Etw::Level;
 
 LoggingEventSource::LoggingEventSource() : provider_("QX.AppFramework.Logging", "80a13e02-138d-4c6a-9707-42e7bfb83f83") {}
 

@@ -8,7 +8,7 @@
 
 namespace QX::AppFramework::Logging::EtwTransport {
 
-namespace React = Velmo::Platform::React;
+namespace React = ::Velmo::Platform::React;
 
 // Provider "QX.AppFramework.Logging": LogDebug 1 (verbose), LogInfo 2, LogWarning 3, LogError 4 (error).
 class LoggingEventSource {
@@ -18,11 +18,11 @@ public:
     void LogInfo(const std::string& message);
     void LogWarning(const std::string& message);
     void LogError(const std::string& message);
-    const Velmo::Platform::Etw::EventProvider& Provider() const { return provider_; }
+    const ::Velmo::Platform::Etw::EventProvider& Provider() const { return provider_; }
 
 private:
     LoggingEventSource();
-    Velmo::Platform::Etw::EventProvider provider_;
+    ::Velmo::Platform::Etw::EventProvider provider_;
 };
 
 class ILoggingTransportModule {
