@@ -51,17 +51,21 @@ struct Dispatcher::State {
                 sleeping = false;
             }
             if (queue.empty()) return;
-            auto work = std::move(queue.front());
-            queue.pop_front();
-            queued.store(queue.size(), std::memory_order_release);
+            // Take everything queued at once: one lock round per burst instead of one per item.
+            std::deque<std::function<void()>> batch;
+            batch.swap(queue);
+            queued.store(0, std::memory_order_release);
             lock.unlock();
-            try {
-                work();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s: %s\n", name.c_str(), e.what());
-            } catch (...) {
-                std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s\n", name.c_str());
+            for (auto& work : batch) {
+                try {
+                    work();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s: %s\n", name.c_str(), e.what());
+                } catch (...) {
+                    std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s\n", name.c_str());
+                }
             }
+            batch.clear();
             lock.lock();
         }
     }
