@@ -1,4 +1,5 @@
 #include "framework/toast/ToastModule.h"
+#include "platform/winrt/DateTimeParse.h"
 
 #include <optional>
 #include <stdexcept>
@@ -8,7 +9,8 @@
 namespace QX::AppFramework::Toast {
 
 namespace Text = ::Velmo::Platform::Text;
-using WinRT::DateTimeOffset;
+using ::Velmo::Platform::DateTimeOffset;
+using WinRT::ParseDateTimeOffset;
 
 namespace {
 
@@ -55,7 +57,7 @@ std::shared_ptr<WinRT::XmlDocument> LoadToastXml(const std::string& toastXml) {
 std::optional<DateTimeOffset> ExpirationOf(const React::JSValue& config) {
     std::string text = ConfigText(config, "ExpirationTime");
     if (text.empty()) return std::nullopt;
-    return DateTimeOffset::Parse(text);
+    return ParseDateTimeOffset(text);
 }
 
 template <class Notification>
@@ -117,7 +119,7 @@ void ToastModule::ShowToast(std::string toastXml, React::JSValue toastConfig, st
 void ToastModule::AddToastToSchedule(std::string toastXml, React::JSValue toastConfig, std::string dueTime,
                                      std::string appName, React::ReactPromise<void> promise) {
     auto doc = LoadToastXml(toastXml);
-    auto due = DateTimeOffset::Parse(dueTime);  // no exception for the empty text: it fails
+    auto due = ParseDateTimeOffset(dueTime);  // no exception for the empty text: it fails
     auto expiration = ExpirationOf(toastConfig);
     WinRT::ScheduledToastNotification toast(doc, due);
     ApplyOptions(toast, toastConfig, expiration);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "framework/toast/ToastModule.h"
+#include "platform/winrt/DateTimeParse.h"
 #include "testing/HostHarness.h"
 #include "testing/TestSupport.h"
 
 using namespace QX::AppFramework::Toast;
 using ::Velmo::Platform::Json;
-using ::Velmo::Platform::WinRT::DateTimeOffset;
+using ::Velmo::Platform::DateTimeOffset;
+using ::Velmo::Platform::WinRT::RoundTripText;
 using ::Velmo::Platform::WinRT::ToastHistory;
 using ::Velmo::Platform::WinRT::ToastNotificationManager;
 using ::Velmo::Platform::WinRT::ToastRecord;
@@ -21,7 +23,7 @@ struct ToastModuleTest : ::testing::Test {
         ToastHistory::Clear();
         ToastNotificationManager::SetApplicationIdCheck(nullptr);
     }
-    std::string In(minutes m) { return DateTimeOffset{clock->WallNow() + m, minutes(60)}.ToIsoString(); }
+    std::string In(minutes m) { return RoundTripText(DateTimeOffset{clock->WallNow() + m, minutes(60)}); }
 
     ::Velmo::Testing::ManualClockScope clock;
     ::Velmo::Testing::EnvVar culture{"LC_ALL", "en_US.UTF-8"};
@@ -44,7 +46,7 @@ TEST_F(ToastModuleTest, ShowToastHandsTheToastWithItsOptionsToTheNotifier) {
     EXPECT_EQ(h[0].tag, "t1");
     EXPECT_TRUE(h[0].suppressPopup);
     ASSERT_TRUE(h[0].expirationTime);
-    EXPECT_EQ(h[0].expirationTime->ToIsoString(), "2031-05-04T10:00:00.0000000+02:00");
+    EXPECT_EQ(RoundTripText(*h[0].expirationTime), "2031-05-04T10:00:00.0000000+02:00");
 }
 
 TEST_F(ToastModuleTest, OptionsMayBeAbsentOrWrittenInOtherForms) {
@@ -64,7 +66,7 @@ TEST_F(ToastModuleTest, OptionsMayBeAbsentOrWrittenInOtherForms) {
     EXPECT_EQ(h[2].group, "7");
     EXPECT_EQ(h[2].tag, "False");
     EXPECT_TRUE(h[2].suppressPopup);
-    EXPECT_EQ(h[2].expirationTime->ToIsoString(), "2031-05-04T10:00:00.0000000+02:00");
+    EXPECT_EQ(RoundTripText(*h[2].expirationTime), "2031-05-04T10:00:00.0000000+02:00");
 }
 
 TEST_F(ToastModuleTest, AnApplicationIdentifierSelectsThatApplicationsNotifier) {
@@ -88,7 +90,7 @@ TEST_F(ToastModuleTest, AddToastToScheduleSchedulesForTheDueTime) {
     EXPECT_EQ(h[0].kind, ToastRecord::Kind::Scheduled);
     EXPECT_EQ(h[0].tag, "later");
     ASSERT_TRUE(h[0].deliveryTime);
-    EXPECT_EQ(h[0].deliveryTime->ToIsoString(), due);
+    EXPECT_EQ(RoundTripText(*h[0].deliveryTime), due);
 }
 
 TEST_F(ToastModuleTest, FailuresRejectWithThePrefixAndShowNothing) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/etw/EventProvider.h"
+#include "platform/winrt/DateTimeParse.h"
 
 namespace Velmo::Platform::WinRT {
 
@@ -29,7 +30,7 @@ const Etw::EventProvider& Trace() {
     return *p;
 }
 
-Json DateOrNull(const std::optional<DateTimeOffset>& d) { return d ? Json(d->ToIsoString()) : Json(nullptr); }
+Json DateOrNull(const std::optional<DateTimeOffset>& d) { return d ? Json(RoundTripText(*d)) : Json(nullptr); }
 
 void Record(ToastRecord record) {
     if (Trace().IsEnabled()) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/winrt/DateTimeOffset.h"
+#include "platform/core/DateTimeText.h"
 #include "platform/winrt/XmlDocument.h"
 
 namespace Velmo::Platform::WinRT {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/etw/EventProvider.h"
+#include "platform/winrt/DateTimeParse.h"
 #include "platform/winrt/ToastNotification.h"
 #include "testing/TestSupport.h"
 
 using namespace Velmo::Platform::WinRT;
+using Velmo::Platform::DateTimeOffset;
 using namespace std::chrono;
 
 namespace {
@@ -82,9 +84,9 @@ TEST_F(ToastFixture, ShownAndScheduledToastsAreRecordedWithTheirOptionsAndTraced
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "ToastShown");
     EXPECT_EQ(events[0].payload["tag"], "t");
-    EXPECT_EQ(events[0].payload["expirationTime"], expiry.ToIsoString());
+    EXPECT_EQ(events[0].payload["expirationTime"], RoundTripText(expiry));
     EXPECT_EQ(events[1].name, "ToastScheduled");
-    EXPECT_EQ(events[1].payload["deliveryTime"], later.DeliveryTime().ToIsoString());
+    EXPECT_EQ(events[1].payload["deliveryTime"], RoundTripText(later.DeliveryTime()));
 }
 
 TEST_F(ToastFixture, RefusedNotifiersAndPastDeliveryTimesShowNothing) {

@@ -1,4 +1,4 @@
-#include "platform/winrt/DateTimeOffset.h"
+#include "platform/winrt/DateTimeParse.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -221,16 +221,16 @@ DateTimeOffset Make(const Fields& f) {
         offset = duration_cast<minutes>(asUtc.time_since_epoch() - seconds(local));
     }
     DateTimeOffset result;
-    result.UtcTime = time_point_cast<WallTime::duration>(asUtc - offset) + duration_cast<WallTime::duration>(f.fraction);
+    result.UtcTime = time_point_cast<system_clock::duration>(asUtc - offset) + duration_cast<system_clock::duration>(f.fraction);
     result.Offset = offset;
     return result;
 }
 
 }  // namespace
 
-DateTimeOffset DateTimeOffset::Parse(std::string_view text) { return Parse(text, Text::CurrentCultureName()); }
+DateTimeOffset ParseDateTimeOffset(std::string_view text) { return ParseDateTimeOffset(text, Text::CurrentCultureName()); }
 
-DateTimeOffset DateTimeOffset::Parse(std::string_view text, const std::string& culture) {
+DateTimeOffset ParseDateTimeOffset(std::string_view text, const std::string& culture) {
     text = Trim(text);
     if (text.empty()) throw DateTimeFormatError("The text is empty; a date and time was expected.");
     auto fields = ParseIso(text);
@@ -239,14 +239,14 @@ DateTimeOffset DateTimeOffset::Parse(std::string_view text, const std::string& c
     return Make(*fields);
 }
 
-std::string DateTimeOffset::ToIsoString() const {
-    auto local = UtcTime + Offset;
+std::string RoundTripText(const DateTimeOffset& value) {
+    auto local = value.UtcTime + value.Offset;
     auto day = floor<days>(local);
     year_month_day ymd{day};
     auto ticks = duration_cast<nanoseconds>(local - day).count() / 100;  // 100 ns units
     long long secOfDay = ticks / 10'000'000;
     long long fraction = ticks % 10'000'000;
-    long long off = Offset.count();
+    long long off = value.Offset.count();
     return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}{}{:02}:{:02}", static_cast<int>(ymd.year()),
                        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), secOfDay / 3600,
                        secOfDay / 60 % 60, secOfDay % 60, fraction, off < 0 ? '-' : '+', std::abs(off) / 60,

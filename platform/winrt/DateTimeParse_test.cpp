@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/winrt/DateTimeOffset.h"
+#include "platform/winrt/DateTimeParse.h"
 #include "testing/TestSupport.h"
 
 using namespace Velmo::Platform::WinRT;
+using Velmo::Platform::DateTimeOffset;
 using namespace std::chrono;
 
 namespace {
@@ -27,21 +28,21 @@ TEST(DateTimeOffsetParse, IsoFormsWithAndWithoutOffset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto d = DateTimeOffset::Parse(c.text, "en-US");
+        auto d = ParseDateTimeOffset(c.text, "en-US");
         EXPECT_EQ(UnixSeconds(d), c.utc);
         EXPECT_EQ(d.Offset.count(), c.offsetMinutes);
     }
-    auto frac = DateTimeOffset::Parse("2026-12-21T13:05:09.5Z", "en-US");
+    auto frac = ParseDateTimeOffset("2026-12-21T13:05:09.5Z", "en-US");
     EXPECT_EQ(duration_cast<milliseconds>(frac.UtcTime.time_since_epoch()).count() % 1000, 500);
 }
 
 TEST(DateTimeOffsetParse, TextWithoutOffsetIsLocalTime) {
     Velmo::Testing::EnvVar tz("TZ", "XXX-2");  // two hours east of UTC, no daylight saving
-    auto d = DateTimeOffset::Parse("2026-12-21T15:05:09", "en-US");
+    auto d = ParseDateTimeOffset("2026-12-21T15:05:09", "en-US");
     EXPECT_EQ(UnixSeconds(d), Dec21_2026_1305_09Utc);
     EXPECT_EQ(d.Offset, minutes(120));
-    auto dateOnly = DateTimeOffset::Parse("2026-12-21", "en-US");
-    EXPECT_EQ(dateOnly.ToIsoString(), "2026-12-21T00:00:00.0000000+02:00");
+    auto dateOnly = ParseDateTimeOffset("2026-12-21", "en-US");
+    EXPECT_EQ(RoundTripText(dateOnly), "2026-12-21T00:00:00.0000000+02:00");
 }
 
 TEST(DateTimeOffsetParse, CultureFormsOfTheCurrentCulture) {
@@ -61,10 +62,10 @@ TEST(DateTimeOffsetParse, CultureFormsOfTheCurrentCulture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(UnixSeconds(DateTimeOffset::Parse(c.text, c.culture)), c.utc);
+        EXPECT_EQ(UnixSeconds(ParseDateTimeOffset(c.text, c.culture)), c.utc);
     }
     Velmo::Testing::EnvVar lang("LC_ALL", "de_DE.UTF-8");
-    EXPECT_EQ(UnixSeconds(DateTimeOffset::Parse("21.12.2026 13:05:09")), Dec21_2026_1305_09Utc);
+    EXPECT_EQ(UnixSeconds(ParseDateTimeOffset("21.12.2026 13:05:09")), Dec21_2026_1305_09Utc);
 }
 
 TEST(DateTimeOffsetParse, TextsThatAreNoDateAreRejected) {
@@ -72,12 +73,22 @@ TEST(DateTimeOffsetParse, TextsThatAreNoDateAreRejected) {
                              "2026-12-21T13:05:09+15:00", "2026-12-21T13:05:09Zjunk", "12/21/2026 1:05:09 PMx",
                              "13/21/2026", "21.12.2026 13:05:09"}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(DateTimeOffset::Parse(text, "en-US"), DateTimeFormatError);
+        EXPECT_THROW(ParseDateTimeOffset(text, "en-US"), DateTimeFormatError);
     }
 }
 
-TEST(DateTimeOffset, IsoTextRoundTrips) {
-    auto d = DateTimeOffset::Parse("2026-12-21T08:35:09.1234567-04:30", "en-US");
-    EXPECT_EQ(d.ToIsoString(), "2026-12-21T08:35:09.1234567-04:30");
-    EXPECT_EQ(DateTimeOffset::Parse(d.ToIsoString(), "en-US"), d);
+TEST(DateTimeOffsetParse, ReadsBackTheCulturesOwnGeneralDateAndLongTime) {
+    for (const char* culture : {"en-US", "de-DE", "fr-FR", "ja-JP", "nl-NL"}) {
+        SCOPED_TRACE(culture);
+        for (int offset : {0, 330, -480}) {
+            DateTimeOffset value{system_clock::time_point(seconds(Dec21_2026_1305_09Utc)), minutes(offset)};
+            EXPECT_EQ(ParseDateTimeOffset(Velmo::Platform::Text::DateTimeWithOffset(value, culture), culture), value);
+        }
+    }
+}
+
+TEST(DateTimeOffsetParse, IsoTextRoundTrips) {
+    auto d = ParseDateTimeOffset("2026-12-21T08:35:09.1234567-04:30", "en-US");
+    EXPECT_EQ(RoundTripText(d), "2026-12-21T08:35:09.1234567-04:30");
+    EXPECT_EQ(ParseDateTimeOffset(RoundTripText(d), "en-US"), d);
 }
