@@ -35,7 +35,7 @@ endfunction()
 
 # velmo_tests(NAME [DEPS targets...] [LABELS labels...])
 # Every *_test.cpp of the folder becomes the test binary NAME_tests, labelled by folder and LABELS.
-# The label "concurrency" puts the folder's tests into the ThreadSanitizer run.
+# LABELS concurrency puts the folder's tests into the ThreadSanitizer run.
 function(velmo_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -45,8 +45,14 @@ function(velmo_tests name)
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   add_executable(${name}_tests ${tests})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # One label per test (the discovery script cannot carry a list): the folder, prefixed by the extra labels,
+  # e.g. "concurrency:platform/core"; ctest's -L takes a regular expression, so either part selects it.
+  set(labels ${folder})
+  foreach(extra IN LISTS ARG_LABELS)
+    set(labels "${extra}:${labels}")
+  endforeach()
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${folder};${ARG_LABELS}"
+    PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -89,12 +89,13 @@ const React::ReactPropertyName& PropertyBagLogHelper::LoggingModuleKey() {
 
 std::shared_ptr<LoggingModule> PropertyBagLogHelper::GetLoggingModule(const React::ReactContext& context) {
     auto value = context.Properties().Get(LoggingModuleKey());
-    if (auto* p = std::any_cast<std::shared_ptr<LoggingModule>>(&value)) return *p;
+    if (auto* p = std::any_cast<std::weak_ptr<LoggingModule>>(&value)) return p->lock();
     return nullptr;
 }
 
 void PropertyBagLogHelper::SetLoggingModule(const React::ReactContext& context, const std::shared_ptr<LoggingModule>& module) {
-    context.Properties().Set(LoggingModuleKey(), module);
+    // The bag holds the module weakly: the module's event handler holds the context, which holds the bag.
+    context.Properties().Set(LoggingModuleKey(), std::weak_ptr<LoggingModule>(module));
 }
 
 void LoggingInstance::Debug(const std::string& e, const std::string& m) { LoggingModule::Instance()->Debug(e, m); }

@@ -1,5 +1,7 @@
 #include "platform/core/Dispatcher.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -8,6 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <pthread.h>
 
 namespace Velmo::Platform {
 
@@ -18,31 +22,50 @@ struct Dispatcher::State {
     std::condition_variable cv;
     std::deque<std::function<void()>> queue;
     bool stopping = false;
+    bool sleeping = false;
     std::thread thread;
     std::thread::id id;
+    std::atomic<std::size_t> queued{0};
 
     bool Enqueue(std::function<void()> work) {
         std::lock_guard lock(mutex);
         if (stopping) return false;
         queue.push_back(std::move(work));
-        cv.notify_one();
+        queued.store(queue.size(), std::memory_order_release);
+        if (sleeping) cv.notify_one();
         return true;
     }
     void Run() {
         std::unique_lock lock(mutex);
         for (;;) {
-            cv.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty()) return;
-            auto work = std::move(queue.front());
-            queue.pop_front();
-            lock.unlock();
-            try {
-                work();
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s: %s\n", name.c_str(), e.what());
-            } catch (...) {
-                std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s\n", name.c_str());
+            if (queue.empty() && !stopping) {
+                // Calls tend to come in bursts: look again for a short while before sleeping, which saves
+                // the wake-up latency of the next item.
+                lock.unlock();
+                auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+                }
+                lock.lock();
+                sleeping = true;
+                cv.wait(lock, [this] { return stopping || !queue.empty(); });
+                sleeping = false;
             }
+            if (queue.empty()) return;
+            // Take everything queued at once: one lock round per burst instead of one per item.
+            std::deque<std::function<void()>> batch;
+            batch.swap(queue);
+            queued.store(0, std::memory_order_release);
+            lock.unlock();
+            for (auto& work : batch) {
+                try {
+                    work();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s: %s\n", name.c_str(), e.what());
+                } catch (...) {
+                    std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s\n", name.c_str());
+                }
+            }
+            batch.clear();
             lock.lock();
         }
     }
@@ -53,8 +76,10 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
     state_->clock = &clock;
     std::promise<void> started;
     auto ready = started.get_future();
-    state_->thread = std::thread([s = state_.get(), &started] {
+    // The thread holds the state too, so a dispatcher destroyed by its own work item leaves it valid.
+    state_->thread = std::thread([s = state_, &started] {
         s->id = std::this_thread::get_id();
+        pthread_setname_np(pthread_self(), s->name.substr(0, 15).c_str());
         started.set_value();
         s->Run();
     });
@@ -65,6 +90,7 @@ Dispatcher::~Dispatcher() {
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
+        state_->queued.store(1, std::memory_order_release);
         state_->cv.notify_all();
     }
     if (state_->thread.get_id() == std::this_thread::get_id()) {

@@ -66,7 +66,7 @@ void MessageBridge::HandleLine(std::string_view line) {
     }
     JSValue id = request->contains("id") ? (*request)["id"] : JSValue(nullptr);
     if (!id.is_number() && !id.is_string()) {
-        Answer(id.is_null() ? JSValue(nullptr) : JSValue(nullptr), "error", "The request has no id (a number or a text).");
+        Answer(nullptr, "error", "The request has no id (a number or a text).");
         return Done();
     }
     auto* instance = instance_.load();
