@@ -84,6 +84,7 @@ TEST(NetInfo, AFreshNetworkNamespaceWithOnlyLoopbackIsNotConnected) {
         }
         ::Velmo::Testing::HostHarness host({MakeReactPackageProvider()});
         answer = host.Call("NetInfo", "fetch");
+        host.Bridge().WaitIdle();  // the bridge finishes its bookkeeping before this thread destroys it
     });
     inside.join();
     if (unshareError != 0) GTEST_SKIP() << "no new network namespace here: " << std::strerror(unshareError);
