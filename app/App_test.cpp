@@ -112,7 +112,7 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule",
                                               "LifecycleModule", "LocalAppSettingsModule", "UpgradeModule",
                                               "DeviceInfoModule", "NetInfo", "LocalizationModule", "ToastModule",
-                                              "CameraInfoModule", "NotificationsModule"}));
+                                              "CameraInfoModule", "NotificationsModule", "AppServiceModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

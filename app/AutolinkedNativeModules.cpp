@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "framework/appservice/AppServiceModule.h"
 #include "framework/camerainfo/CameraInfoModule.h"
 #include "framework/deviceinfo/DeviceInfoModule.h"
 #include "framework/lifecycle/LifecycleModule.h"
@@ -25,7 +26,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  3 */ {"ReactNativeVideoCPP.ReactPackageProvider", nullptr},
     /*  4 */ {"QX.AppFramework.Elements.ReactPackageProvider", nullptr},
     /*  5 */ {"QX.AppFramework.Logging.ReactPackageProvider", &AppFramework::Logging::MakeReactPackageProvider},
-    /*  6 */ {"QX.AppFramework.AppService.ReactPackageProvider", nullptr},
+    /*  6 */ {"QX.AppFramework.AppService.ReactPackageProvider", &AppFramework::AppService::MakeReactPackageProvider},
     /*  7 */ {"ReactNativeAsyncStorage.ReactPackageProvider", nullptr},
     /*  8 */ {"QX.ReactNativeTessal.ReactPackageProvider", nullptr},
     /*  9 */ {"QX.AppFramework.Logging.EtwTransport.ReactPackageProvider", &AppFramework::Logging::EtwTransport::MakeReactPackageProvider},
