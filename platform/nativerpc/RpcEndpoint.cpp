@@ -1,0 +1,94 @@
+#include "platform/nativerpc/RpcEndpoint.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/nativerpc/RpcStatus.h"
+
+namespace Velmo::Platform::NativeRpc {
+
+namespace {
+
+template <class Char>
+bool ValidName(std::basic_string_view<Char> name) {
+    if (name.empty() || name.size() > MaxEndpointNameLength) return false;
+    if (name.size() == 1 && name[0] == Char('.')) return false;
+    if (name.size() == 2 && name[0] == Char('.') && name[1] == Char('.')) return false;
+    for (Char c : name) {
+        bool ok = (c >= Char('A') && c <= Char('Z')) || (c >= Char('a') && c <= Char('z')) ||
+                  (c >= Char('0') && c <= Char('9')) || c == Char('.') || c == Char('_') || c == Char('-');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string NonEmptyEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+bool IsValidEndpointName(std::u16string_view name) { return ValidName(name); }
+bool IsValidEndpointName(std::string_view name) { return ValidName(name); }
+
+std::string RpcFolder() {
+    if (auto dir = NonEmptyEnv("VELMO_RPC_DIR"); !dir.empty()) return dir;
+    if (auto runtime = NonEmptyEnv("XDG_RUNTIME_DIR"); !runtime.empty()) return runtime + "/velmo-rpc";
+    return "/tmp/velmo-rpc-" + std::to_string(::geteuid());
+}
+
+int EnsureRpcFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+    return errno;
+}
+
+std::optional<std::string> EndpointSocketPath(const std::string& folder, std::string_view endpoint) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(endpoint);
+    if (path.size() >= sizeof(sockaddr_un::sun_path)) return std::nullopt;
+    return path;
+}
+
+bool PeerIsTrusted(int fd) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
+    return cred.uid == ::geteuid() || cred.uid == 0;
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+}
+
+void UniqueFd::Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+std::int32_t ConnectEndpoint(const std::string& path, UniqueFd& out) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return RpcStatus::ServerUnavailable;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.Get() < 0) return RpcStatus::ServerUnavailable;
+    int rc;
+    do {
+        rc = ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return (errno == EACCES || errno == EPERM) ? RpcStatus::AccessDenied : RpcStatus::ServerUnavailable;
+    if (!PeerIsTrusted(fd.Get())) return RpcStatus::AccessDenied;
+    out = std::move(fd);
+    return RpcStatus::Success;
+}
+
+}  // namespace Velmo::Platform::NativeRpc
