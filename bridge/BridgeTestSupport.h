@@ -9,7 +9,10 @@
 
 #include "bridge/CurrentPackage.h"
 #include "bridge/HsaEventSource.h"
+#include "bridge/RpcClient.h"
 #include "platform/etw/EventProvider.h"
+#include "platform/nativerpc/NativeRpcTestSupport.h"
+#include "platform/nativerpc/ServiceHost.h"
 
 namespace Qx::Bridge::Testing {
 
@@ -65,5 +68,27 @@ inline std::vector<LogLine> LinesOf(const ::Velmo::Platform::Etw::TraceSession& 
     for (const auto& e : session.EventsOf(provider)) out.push_back({e.name, e.payload["message"].get<std::string>()});
     return out;
 }
+
+// A ServiceHost serving the given endpoints over real sockets in a private folder. On the way out it closes
+// the process-wide clients of those endpoints, so the next test opens them afresh.
+class HostedServices {
+public:
+    explicit HostedServices(std::vector<std::string> endpoints, std::string serverInfo = "{\"Version\":\"1.0.0.0\"}")
+        : endpoints_(std::move(endpoints)) {
+        for (const auto& e : endpoints_) host_.AddEndpoint(e, serverInfo);
+    }
+    ~HostedServices() {
+        for (const auto& e : endpoints_) Client::RpcClient::GetClientForEndpoint(e)->CloseConnection();
+        host_.Stop();
+    }
+    ::Velmo::Platform::NativeRpc::ServiceHost& Host() { return host_; }
+    ::Velmo::Platform::NativeRpc::ServiceHost* operator->() { return &host_; }
+    const std::string& Folder() const { return folder_.Folder(); }
+
+private:
+    ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder_;  // before the host: its sockets go first
+    std::vector<std::string> endpoints_;
+    ::Velmo::Platform::NativeRpc::ServiceHost host_;
+};
 
 }  // namespace Qx::Bridge::Testing
