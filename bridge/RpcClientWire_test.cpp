@@ -46,7 +46,7 @@ TEST(RpcClientBareHost, SpeaksTheWireToAHostNoCodeOfOursWrote) {
     RawPeer session = host.Accept();
     Fields open = session.Read();
     ASSERT_EQ(open.Type(), 0x01);
-    EXPECT_EQ(open.Str(), u"Velmo.Tests_8wekyb3d8bbwe");
+    EXPECT_EQ(open.Str(), Velmo::Platform::Utf8ToUtf16(Qx::Bridge::Testing::TestPackageFamilyName()));
     session.Send(Opened(0, 0xABCDEF0123456789ULL, u"{\"Version\":\"3.2.1\"}"));
     ASSERT_EQ(opening.get(), 0);
     EXPECT_EQ(client.RpcServerInfo()->ServerVersion->ToString(), "3.2.1");
@@ -120,7 +120,7 @@ TEST_F(RpcClientHosted, OpenCommandsWithProgressAndAReplyWithoutText) {
     EXPECT_EQ(done.status, 0);
     EXPECT_EQ(done.reply, std::nullopt);
     EXPECT_EQ(Execute(*client, "HomeInfoService", 0x99, "").status, S(0x20000001));
-    EXPECT_EQ(svc->Opens().at(0).ClientId, Qx::Bridge::Testing::TestPackageFamilyName);
+    EXPECT_EQ(svc->Opens().at(0).ClientId, Qx::Bridge::Testing::TestPackageFamilyName());
     EXPECT_EQ(client->CloseConnection(), 0);
 }
 

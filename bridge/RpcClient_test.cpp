@@ -149,7 +149,7 @@ TEST(RpcClientRegistry, OneClientPerExactName) {
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b, a);
     EXPECT_EQ(RpcClient::GetClientForEndpoint(""), nullptr);
-    EXPECT_EQ(a->ClientId(), Qx::Bridge::Testing::TestPackageFamilyName);
+    EXPECT_EQ(a->ClientId(), Qx::Bridge::Testing::TestPackageFamilyName());
 }
 
 TEST(RpcClientRegistry, ThreadsAskingAtOnceGetOneClient) {
@@ -161,9 +161,11 @@ TEST(RpcClientRegistry, ThreadsAskingAtOnceGetOneClient) {
 }
 
 TEST(RpcClientRegistry, NoClientWithoutPackageIdentity) {
-    Qx::Bridge::ScopedPackageFamilyName none(std::nullopt);
+    Velmo::Platform::WinRT::Package::SetCurrentForTesting(std::nullopt);
     EXPECT_THROW(RpcClient::GetClientForEndpoint("QXNeverMadeEndpoint"), std::runtime_error);
     EXPECT_THROW(RpcClient("X", FakeLibrary::Table()), std::runtime_error);
+    Velmo::Platform::WinRT::Package::SetCurrentForTesting(Qx::Bridge::Testing::TestPackage());
+    EXPECT_NE(RpcClient::GetClientForEndpoint("QXNeverMadeEndpoint"), nullptr);
 }
 
 TEST_F(RpcClientTest, OpenSendsEndpointAndClientIdAndKeepsTheServerVersion) {
@@ -175,7 +177,7 @@ TEST_F(RpcClientTest, OpenSendsEndpointAndClientIdAndKeepsTheServerVersion) {
     EXPECT_EQ(client->OpenConnection(info), 0);
     ASSERT_TRUE(info && info->ServerVersion);
     EXPECT_EQ(info->ServerVersion->ToString(), "1.21");
-    EXPECT_THAT(fake.opens, ElementsAre(std::pair<std::string, std::string>("FakeEndpoint", Qx::Bridge::Testing::TestPackageFamilyName)));
+    EXPECT_THAT(fake.opens, ElementsAre(std::pair<std::string, std::string>("FakeEndpoint", Qx::Bridge::Testing::TestPackageFamilyName())));
     EXPECT_EQ(Log(), (std::vector<LogLine>{{"Info", "RpcClient.OpenRpcConnection returning with status 0"}}));
 
     // Open again: nothing is called and nothing logged.
