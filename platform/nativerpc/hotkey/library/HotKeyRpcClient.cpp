@@ -72,9 +72,13 @@ public:
     }
 
 private:
+    // Ids carry a tag of this library in their top bits, so the small ids the first library hands out
+    // (or any other value that was never ours) are unknown here, not a session that happens to match.
+    static constexpr std::uint64_t IdTag = 0x4B59000000000000ULL;
+
     std::mutex mutex_;
     std::unordered_map<std::uint64_t, Session> sessions_;
-    std::uint64_t next_ = 1;
+    std::uint64_t next_ = IdTag | 1;
 };
 
 SessionTable& Sessions() {
