@@ -189,3 +189,13 @@ TEST(TextForms, FullTextFormNamesEachNestedError) {
     }
     EXPECT_EQ(Text::ArgumentNullText("key"), "Value cannot be null. (Parameter 'key')");
 }
+
+TEST(Dispatcher, CanBeDestroyedByItsOwnWorkItem) {
+    auto* d = new Dispatcher("self");
+    std::promise<void> done;
+    d->Post([&] {
+        delete d;
+        done.set_value();
+    });
+    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+}

@@ -76,7 +76,8 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
     state_->clock = &clock;
     std::promise<void> started;
     auto ready = started.get_future();
-    state_->thread = std::thread([s = state_.get(), &started] {
+    // The thread holds the state too, so a dispatcher destroyed by its own work item leaves it valid.
+    state_->thread = std::thread([s = state_, &started] {
         s->id = std::this_thread::get_id();
         pthread_setname_np(pthread_self(), s->name.substr(0, 15).c_str());
         started.set_value();
