@@ -164,7 +164,7 @@ TEST_F(NetworkBoosterTest, BandwidthIsInMegabitsRoundedHalfToEven) {
 TEST_F(NetworkBoosterTest, AdaptersComeInPositionOrderWithReceivePlusSendAsTheirSpeed) {
     engine.Result(C::SDK_GetNetAdapterCount, 2);
     engine.Result(C::SDK_DllMapping2EnableAdapter, Json::array({3, 7}));
-    engine.Result(C::SDK_DllGetSpeciNedAdapInfo, Json{{"adatype", "Ethernet"}, {"AdaName", "Realtek 2.5GbE"},
+    engine.Result(C::SDK_DllGetSpeciNedAdapInfo, Json{{"adatype", "Ethernet"}, {"AdaName", "Wired 2.5GbE"},
                                                        {"AdaIP", "192.168.1.20"}, {"AdaSpeed", 1}, {"AdaState", "Connected"}});
     engine.Result(C::SDK_DllGetAdapterActualRecv, std::numeric_limits<std::int32_t>::max());
     engine.Result(C::SDK_DllGetAdapterActualSend, std::numeric_limits<std::int32_t>::max());
@@ -172,7 +172,7 @@ TEST_F(NetworkBoosterTest, AdaptersComeInPositionOrderWithReceivePlusSendAsTheir
     ASSERT_EQ(adapters.size(), 2u);
     ASSERT_TRUE(adapters[0]);
     EXPECT_EQ(adapters[0]->AdaType, "Ethernet");
-    EXPECT_EQ(adapters[0]->AdaName, "Realtek 2.5GbE");
+    EXPECT_EQ(adapters[0]->AdaName, "Wired 2.5GbE");
     EXPECT_EQ(adapters[0]->AdaMAC, std::nullopt) << "missing member";
     EXPECT_EQ(adapters[0]->AdaSpeed, 4294967294.0) << "the sum of two 32-bit rates, without overflow";
     EXPECT_THAT(engine.TakeSent(),
