@@ -99,7 +99,13 @@ struct Command {
     template <class E>
     constexpr Command(E id, std::string_view message = S.DefaultMessage) : Id(CommandId(id)), Message(message) {}
 
-    std::future<T> operator()() const { return ServiceSdk<S>::template RunAsync<T>(Id, std::string(Message)); }
+    std::future<T> operator()() const {
+        try {
+            return ServiceSdk<S>::template RunAsync<T>(Id, std::string(Message));
+        } catch (...) {
+            return Utils::FailedFuture<T>(std::current_exception());
+        }
+    }
     T Run() const { return ServiceSdk<S>::template Run<T>(Id, Message); }
 };
 
