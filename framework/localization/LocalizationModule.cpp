@@ -41,7 +41,7 @@ ILocalizationHelper& LocalizationModule::Helper() const {
 void LocalizationModule::OverrideLocale(std::optional<std::string> locale) {
     if (!locale || locale->empty()) throw std::invalid_argument(EmptyLocaleText);
     Helper().PrimaryLanguageOverride(*locale);
-    // The platform answers at once; an accepted restart then ends the process.
+    // A refused restart answers with its reason; an accepted one ends the process and never answers.
     auto reason = Helper().RequestRestartAsync().get();
     switch (reason) {
         case WinRT::AppRestartFailureReason::RestartPending:
