@@ -9,20 +9,27 @@
 
 #include "bridge/CurrentPackage.h"
 #include "bridge/HsaEventSource.h"
+#include "bridge/RpcClient.h"
 #include "platform/etw/EventProvider.h"
+#include "platform/nativerpc/NativeRpcTestSupport.h"
+#include "platform/nativerpc/ServiceHost.h"
+#include "platform/winrt/Package.h"
 
 namespace Qx::Bridge::Testing {
 
-inline constexpr const char* TestPackageFamilyName = "Velmo.Tests_8wekyb3d8bbwe";
+// The package the tests run as.
+inline ::Velmo::Platform::WinRT::Package TestPackage() {
+    using namespace ::Velmo::Platform::WinRT;
+    return Package(PackageId("Velmo.Tests", "CN=Velmo Tests", {1, 0, 0, 0}, ProcessorArchitecture::X64),
+                   std::filesystem::temp_directory_path());
+}
+inline std::string TestPackageFamilyName() { return TestPackage().Id().FamilyName(); }
 
-// Gives the test binary a package identity (registered once per binary by the including test file).
+// Gives the test binary a package identity (registered once per binary by one of its test files).
 class PackageIdentityEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { scope_ = std::make_unique<ScopedPackageFamilyName>(TestPackageFamilyName); }
-    void TearDown() override { scope_.reset(); }
-
-private:
-    std::unique_ptr<ScopedPackageFamilyName> scope_;
+    void SetUp() override { ::Velmo::Platform::WinRT::Package::SetCurrentForTesting(TestPackage()); }
+    void TearDown() override { ::Velmo::Platform::WinRT::Package::ResetForTesting(); }
 };
 
 struct LogLine {
@@ -36,7 +43,7 @@ inline void PrintTo(const LogLine& l, std::ostream* os) { *os << l.level << ": "
 // An IHsaEventSource that keeps every line.
 class RecordingEventSource : public Logging::IHsaEventSource {
 public:
-    std::string ClientId() override { return TestPackageFamilyName; }
+    std::string ClientId() override { return TestPackageFamilyName(); }
     void Info(std::string_view m) override { Add("Info", m); }
     void Warn(std::string_view m) override { Add("Warn", m); }
     void Error(std::string_view m) override { Add("Error", m); }
@@ -65,5 +72,27 @@ inline std::vector<LogLine> LinesOf(const ::Velmo::Platform::Etw::TraceSession& 
     for (const auto& e : session.EventsOf(provider)) out.push_back({e.name, e.payload["message"].get<std::string>()});
     return out;
 }
+
+// A ServiceHost serving the given endpoints over real sockets in a private folder. On the way out it closes
+// the process-wide clients of those endpoints, so the next test opens them afresh.
+class HostedServices {
+public:
+    explicit HostedServices(std::vector<std::string> endpoints, std::string serverInfo = "{\"Version\":\"1.0.0.0\"}")
+        : endpoints_(std::move(endpoints)) {
+        for (const auto& e : endpoints_) host_.AddEndpoint(e, serverInfo);
+    }
+    ~HostedServices() {
+        for (const auto& e : endpoints_) Client::RpcClient::GetClientForEndpoint(e)->CloseConnection();
+        host_.Stop();
+    }
+    ::Velmo::Platform::NativeRpc::ServiceHost& Host() { return host_; }
+    ::Velmo::Platform::NativeRpc::ServiceHost* operator->() { return &host_; }
+    const std::string& Folder() const { return folder_.Folder(); }
+
+private:
+    ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder_;  // before the host: its sockets go first
+    std::vector<std::string> endpoints_;
+    ::Velmo::Platform::NativeRpc::ServiceHost host_;
+};
 
 }  // namespace Qx::Bridge::Testing

@@ -9,17 +9,4 @@ namespace Qx::Bridge {
 // The package family name, or nothing in a process without package identity.
 std::optional<std::string> CurrentPackageFamilyName();
 
-// Replaces the answer for the life of the object (nothing: no package identity), for tests.
-class ScopedPackageFamilyName {
-public:
-    explicit ScopedPackageFamilyName(std::optional<std::string> familyName);
-    ~ScopedPackageFamilyName();
-    ScopedPackageFamilyName(const ScopedPackageFamilyName&) = delete;
-    ScopedPackageFamilyName& operator=(const ScopedPackageFamilyName&) = delete;
-
-private:
-    bool hadPrevious_;
-    std::optional<std::string> previous_;
-};
-
 }  // namespace Qx::Bridge

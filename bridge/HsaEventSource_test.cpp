@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/BridgeTestSupport.h"
+#include "bridge/CurrentPackage.h"
 #include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
 
@@ -33,10 +34,10 @@ TEST(HsaEventSource, EventsCarryTheMessageAndThePackageFamilyName) {
         Level level;
         const char* name;
         const char* message;
-        const char* clientId;
-    } expected[] = {{1, Level::Informational, "Info", "i", Qx::Bridge::Testing::TestPackageFamilyName},
-                    {2, Level::Warning, "Warn", "w", Qx::Bridge::Testing::TestPackageFamilyName},
-                    {3, Level::Error, "Error", "e", Qx::Bridge::Testing::TestPackageFamilyName},
+        std::string clientId;
+    } expected[] = {{1, Level::Informational, "Info", "i", Qx::Bridge::Testing::TestPackageFamilyName()},
+                    {2, Level::Warning, "Warn", "w", Qx::Bridge::Testing::TestPackageFamilyName()},
+                    {3, Level::Error, "Error", "e", Qx::Bridge::Testing::TestPackageFamilyName()},
                     {3, Level::Error, "Error", "explicit", "Other_id"}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].id, expected[i].id);
@@ -74,6 +75,19 @@ TEST(HsaEventSource, EndpointMapGivesEachFamilyItsSourceAndSystemInformationOthe
     EXPECT_EQ(&RpcClient::LoggerForEndpoint("QXAnalyticsRpcEndpoint"), &SystemInformationEventSource::Log());
     EXPECT_EQ(&RpcClient::LoggerForEndpoint("qxsysinforpcendpoint"), &SystemInformationEventSource::Log());
     EXPECT_EQ(&RpcClient::LoggerForEndpoint("qxnetworkrpcendpoint"), &SystemInformationEventSource::Log());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurrentPackage, IsThePlatformsPackageIdentity) {
+    using Velmo::Platform::WinRT::Package;
+    EXPECT_EQ(Qx::Bridge::CurrentPackageFamilyName(), Qx::Bridge::Testing::TestPackageFamilyName());
+    Package::SetCurrentForTesting(std::nullopt);
+    EXPECT_EQ(Qx::Bridge::CurrentPackageFamilyName(), std::nullopt);
+    EXPECT_THROW(RpcClient("QXNoIdentityEndpoint"), std::runtime_error);
+    Package::SetCurrentForTesting(Qx::Bridge::Testing::TestPackage());
 }
 
 }  // namespace

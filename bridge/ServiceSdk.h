@@ -4,7 +4,7 @@
 //   inline constexpr ServiceDeclaration HomeInfoService{
 //       .ServiceName = "HomeInfoService",
 //       .Endpoint = RpcClient::AppHelperEndpoint,
-//       .EventSource = &SystemInformationEventSource::Log,        // may differ from the endpoint's source
+//       .EventSource = &EventSourceOf<SystemInformationEventSource>,  // may differ from the endpoint's
 //       .ErrorMessages = &HomeInfoServiceErrors::ErrorMessages,
 //       .DefaultMessage = "",                                     // what a command without parameters sends
 //   };
@@ -32,6 +32,12 @@
 #include "bridge/UtilHelper.h"
 
 namespace Qx::Bridge::Client::SDKs {
+
+// The event source of a declaration: EventSourceOf<SystemInformationEventSource>.
+template <class Source>
+Logging::IHsaEventSource& EventSourceOf() {
+    return Source::Log();
+}
 
 struct ServiceDeclaration {
     std::string_view ServiceName;                   // the service module named in every command

@@ -1,0 +1,321 @@
+#include "platform/winrt/ApplicationData.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <future>
+#include <limits>
+#include <thread>
+
+#include "platform/winrt/testhelper/TestEnvironment.h"
+
+extern char** environ;
+
+namespace Velmo::Platform::WinRT {
+namespace {
+
+using namespace std::chrono;
+using Testing::ScopedEnv;
+using Testing::TempFolder;
+using ::testing::ElementsAre;
+
+// The settings probe (testhelper/SettingsProbe.cpp) run as a separate process with piped stdin and stdout.
+class Probe {
+public:
+    explicit Probe(std::vector<std::string> args) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        args.insert(args.begin(), VELMO_SETTINGS_PROBE);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawn(&pid_, VELMO_SETTINGS_PROBE, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+        if (rc != 0) {
+            pid_ = -1;
+            throw std::runtime_error("posix_spawn failed");
+        }
+    }
+    ~Probe() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+        CloseStdin();
+        close(fromChild_);
+    }
+
+    void WriteLine(const std::string& line) {
+        std::string text = line + "\n";
+        ASSERT_EQ(write(toChild_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void CloseStdin() {
+        if (toChild_ >= 0) close(toChild_);
+        toChild_ = -1;
+    }
+    // Blocks until the child writes a whole line or closes its output.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(fromChild_, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    std::string ReadAll() {
+        std::string text;
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fromChild_, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        return text;
+    }
+    void Kill() { kill(pid_, SIGKILL); }
+    // Exit status, or 128 + signal number when a signal ended the child.
+    int Wait() {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
+
+class ApplicationDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Package::ResetForTesting();
+        ApplicationData::ResetForTesting();
+    }
+    void TearDown() override {
+        ApplicationData::ResetForTesting();
+        Package::ResetForTesting();
+    }
+
+    TempFolder root_;
+    ScopedEnv culture_{"LC_ALL", "en_US.UTF-8"};
+};
+
+TEST_F(ApplicationDataTest, EachKindRoundTripsThroughTheFileWithItsTextForm) {
+    auto dec21 = sys_days{2026y / 12 / 21} + 13h + 5min + 9s;
+    struct Case {
+        PropertyValue value;
+        std::string text;
+    };
+    const std::string withNul("nul\0inside \xC3\xA4", 13);
+    const Case cases[] = {
+        {PropertyValue::CreateString("hello, world"), "hello, world"},
+        {PropertyValue::CreateString(""), ""},
+        {PropertyValue::CreateString(withNul), withNul},
+        {PropertyValue::CreateBoolean(true), "True"},
+        {PropertyValue::CreateBoolean(false), "False"},
+        {PropertyValue::CreateInt32(std::numeric_limits<std::int32_t>::min()), "-2147483648"},
+        {PropertyValue::CreateInt64(9007199254740993), "9007199254740993"},
+        {PropertyValue::CreateDouble(37.5), "37.5"},
+        {PropertyValue::CreateDouble(2.0), "2"},
+        {PropertyValue::CreateDouble(1e20), "1E+20"},
+        {PropertyValue::CreateDouble(0.1 + 0.2), "0.30000000000000004"},
+        {PropertyValue::CreateDouble(-0.0), "-0"},
+        {PropertyValue::CreateDouble(std::nan("")), "NaN"},
+        {PropertyValue::CreateDateTime(DateTimeOffset{dec21, 0min}), "12/21/2026 1:05:09 PM +00:00"},
+        {PropertyValue::CreateDateTime(DateTimeOffset{dec21 + 123456789ns, 330min}), "12/21/2026 6:35:09 PM +05:30"},
+    };
+    {
+        ApplicationData writer(root_.Path());
+        auto values = writer.LocalSettings().Values();
+        for (std::size_t i = 0; i < std::size(cases); ++i) values.Insert("k" + std::to_string(i), cases[i].value);
+    }
+    ApplicationData reader(root_.Path());
+    auto values = reader.LocalSettings().Values();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        auto v = values.TryLookup("k" + std::to_string(i));
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->Type(), cases[i].value.Type());
+        EXPECT_TRUE(*v == cases[i].value);
+        EXPECT_EQ(v->ToString(), cases[i].text);
+    }
+}
+
+TEST_F(ApplicationDataTest, InsertReplacesAndRemoveTellsWhetherTheKeyWasThere) {
+    ApplicationData data(root_.Path());
+    auto values = data.LocalSettings().Values();
+    EXPECT_FALSE(values.TryLookup("app-lifecycle/first-launch").has_value());
+    EXPECT_FALSE(values.HasKey("app-lifecycle/first-launch"));
+    values.Insert("app-lifecycle/first-launch", PropertyValue::CreateString("true"));
+    values.Insert("app-lifecycle/first-launch", PropertyValue::CreateString("second"));
+    EXPECT_EQ(values.TryLookup("app-lifecycle/first-launch")->GetString(), "second");
+    values.Insert("app-lifecycle/first-launch", PropertyValue::CreateBoolean(true));
+    EXPECT_EQ(values.TryLookup("app-lifecycle/first-launch")->Type(), PropertyType::Boolean);
+    EXPECT_THROW(values.TryLookup("app-lifecycle/first-launch")->GetString(), PropertyTypeMismatchError);
+    EXPECT_EQ(values.Size(), 1u);
+
+    EXPECT_TRUE(values.Remove("app-lifecycle/first-launch"));
+    EXPECT_FALSE(values.Remove("app-lifecycle/first-launch"));
+    EXPECT_FALSE(values.HasKey("app-lifecycle/first-launch"));
+
+    values.Insert("b", PropertyValue::CreateInt32(1));
+    values.Insert("a", PropertyValue::CreateInt32(2));
+    EXPECT_THAT(values.Keys(), ElementsAre("a", "b"));
+    values.Clear();
+    EXPECT_EQ(values.Size(), 0u);
+    EXPECT_TRUE(values.Keys().empty());
+}
+
+TEST_F(ApplicationDataTest, KeysIgnoreCase) {
+    ApplicationData data(root_.Path());
+    auto values = data.LocalSettings().Values();
+    values.Insert("AutoLaunched", PropertyValue::CreateBoolean(false));
+    values.Insert("AUTOLAUNCHED", PropertyValue::CreateBoolean(true));
+    EXPECT_TRUE(values.TryLookup("autolaunched")->GetBoolean());
+    EXPECT_TRUE(values.HasKey("aUtOlAuNcHeD"));
+    EXPECT_THAT(values.Keys(), ElementsAre("AutoLaunched"));  // spelled as first written
+
+    values.Insert("\xC3\x84rger", PropertyValue::CreateString("x"));  // "Ärger"
+    EXPECT_TRUE(values.HasKey("\xC3\xA4RGER"));                       // "äRGER"
+    EXPECT_EQ(values.Size(), 2u);
+    EXPECT_TRUE(values.Remove("autoLAUNCHED"));
+    EXPECT_THAT(values.Keys(), ElementsAre("\xC3\x84rger"));
+}
+
+TEST_F(ApplicationDataTest, CurrentNeedsIdentityAndLivesUnderTheFamilyName) {
+    ScopedEnv noDataDir("VELMO_DATA_DIR", std::nullopt);
+    ScopedEnv dataHome("XDG_DATA_HOME", root_.Path().string());
+    Package::SetCurrentForTesting(std::nullopt);
+    EXPECT_THROW(ApplicationData::Current(), NoPackageIdentityError);
+
+    PackageId id("Velmo.Companion", "CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US",
+                 {1, 0, 0, 0}, ProcessorArchitecture::X64);
+    Package::SetCurrentForTesting(Package(id, "/opt/velmo"));
+    auto data = ApplicationData::Current();
+    auto expected = root_.Path() / "velmo" / "Packages" / "Velmo.Companion_8wekyb3d8bbwe";
+    EXPECT_EQ(data->Root(), expected);
+    EXPECT_EQ(ApplicationData::Current(), data);
+
+    EXPECT_FALSE(std::filesystem::exists(expected / "LocalState"));
+    EXPECT_EQ(data->LocalFolder().Path(), expected / "LocalState");
+    EXPECT_EQ(data->LocalCacheFolder().Path(), expected / "LocalCache");
+    EXPECT_EQ(data->TemporaryFolder().Path(), expected / "TempState");
+    for (const char* name : {"LocalState", "LocalCache", "TempState"})
+        EXPECT_TRUE(std::filesystem::is_directory(expected / name)) << name;
+    data->LocalSettings().Values().Insert("k", PropertyValue::CreateString("v"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(expected / "settings.db"));
+
+    ScopedEnv dataDir("VELMO_DATA_DIR", (root_.Path() / "elsewhere").string());
+    ApplicationData::ResetForTesting();
+    EXPECT_EQ(ApplicationData::Current()->Root(), root_.Path() / "elsewhere");
+}
+
+TEST_F(ApplicationDataTest, ReadsSeeAnotherProcessesWritesAtOnce) {
+    ApplicationData data(root_.Path());
+    auto values = data.LocalSettings().Values();
+    values.Insert("mine", PropertyValue::CreateBoolean(true));
+    EXPECT_FALSE(values.HasKey("theirs"));
+
+    Probe other({"set", root_.Path().string(), "THEIRS", "from the other process"});
+    ASSERT_EQ(other.ReadLine(), "written");
+    EXPECT_EQ(values.TryLookup("theirs")->GetString(), "from the other process");
+
+    Probe reader({"get", root_.Path().string(), "MINE"});
+    EXPECT_EQ(reader.ReadAll(), "True");
+    EXPECT_EQ(reader.Wait(), 0);
+    other.CloseStdin();
+    EXPECT_EQ(other.Wait(), 0);
+}
+
+TEST_F(ApplicationDataTest, AWriteSurvivesTheWriterBeingKilledRightAfterIt) {
+    Probe writer({"set", root_.Path().string(), "AutoLaunchOffset", "survives SIGKILL"});
+    ASSERT_EQ(writer.ReadLine(), "written");
+    writer.Kill();
+    EXPECT_EQ(writer.Wait(), 128 + SIGKILL);
+
+    ApplicationData fresh(root_.Path());
+    auto v = fresh.LocalSettings().Values().TryLookup("autolaunchoffset");
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->GetString(), "survives SIGKILL");
+
+    Probe reader({"get", root_.Path().string(), "AutoLaunchOffset"});
+    EXPECT_EQ(reader.ReadAll(), "survives SIGKILL");
+    EXPECT_EQ(reader.Wait(), 0);
+
+    Probe absent({"get", root_.Path().string(), "never-written"});
+    EXPECT_EQ(absent.Wait(), 3);
+}
+
+TEST_F(ApplicationDataTest, ConcurrentWritersInTwoProcessesLoseNothing) {
+    constexpr int PerProcess = 150;
+    Probe a({"fill", root_.Path().string(), "a", std::to_string(PerProcess)});
+    Probe b({"fill", root_.Path().string(), "b", std::to_string(PerProcess)});
+    a.WriteLine("go");
+    b.WriteLine("go");
+    // This process writes too, through its own connection.
+    ApplicationData data(root_.Path());
+    auto values = data.LocalSettings().Values();
+    for (int i = 0; i < PerProcess; ++i) values.Insert("c" + std::to_string(i), PropertyValue::CreateInt32(i));
+    EXPECT_EQ(a.Wait(), 0);
+    EXPECT_EQ(b.Wait(), 0);
+
+    ApplicationData fresh(root_.Path());
+    auto all = fresh.LocalSettings().Values();
+    EXPECT_EQ(all.Size(), 3u * PerProcess);
+    for (int i = 0; i < PerProcess; ++i) {
+        auto k = std::to_string(i);
+        EXPECT_EQ(all.TryLookup("a" + k).value_or(PropertyValue::CreateString("")).ToString(), "a" + k + "-value");
+        EXPECT_EQ(all.TryLookup("b" + k).value_or(PropertyValue::CreateString("")).ToString(), "b" + k + "-value");
+        EXPECT_EQ(all.TryLookup("c" + k).value_or(PropertyValue::CreateString("")).ToString(), k);
+    }
+}
+
+TEST_F(ApplicationDataTest, UnusableFilesFailWithAnError) {
+    std::ofstream(root_.Path() / "not-a-folder") << "x";
+    ApplicationData blocked(root_.Path() / "not-a-folder");
+    EXPECT_THROW(blocked.LocalSettings(), std::filesystem::filesystem_error);
+    EXPECT_THROW(blocked.LocalFolder(), std::filesystem::filesystem_error);
+
+    std::filesystem::create_directories(root_.Path() / "corrupt");
+    std::ofstream(root_.Path() / "corrupt" / "settings.db") << std::string(4096, 'x');
+    ApplicationData corrupt(root_.Path() / "corrupt");
+    try {
+        corrupt.LocalSettings();
+        FAIL() << "expected SettingsStoreError";
+    } catch (const SettingsStoreError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("not a database"));
+    }
+}
+
+TEST_F(ApplicationDataTest, ThreadsSharingOneInstanceLoseNothing) {
+    ApplicationData data(root_.Path());
+    constexpr int Threads = 4, PerThread = 50;
+    std::vector<std::future<void>> writers;
+    for (int t = 0; t < Threads; ++t)
+        writers.push_back(std::async(std::launch::async, [&data, t] {
+            for (int i = 0; i < PerThread; ++i) {
+                auto key = "t" + std::to_string(t) + "-" + std::to_string(i);
+                data.LocalSettings().Values().Insert(key, PropertyValue::CreateInt64(i));
+                ASSERT_TRUE(data.LocalSettings().Values().HasKey(key));
+            }
+        }));
+    for (auto& w : writers) w.get();
+    EXPECT_EQ(data.LocalSettings().Values().Size(), static_cast<std::size_t>(Threads * PerThread));
+}
+
+}  // namespace
+}  // namespace Velmo::Platform::WinRT
