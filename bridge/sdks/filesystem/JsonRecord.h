@@ -25,6 +25,9 @@ namespace Qx::Bridge::Client::SDKs {
 
 using ::Velmo::Platform::Json;
 using Bytes = std::vector<std::uint8_t>;
+// A map read from a reply object, in the reply's member order.
+template <class V>
+using JsonMap = nlohmann::ordered_map<std::string, V>;
 
 // A record that cannot be read from a reply.
 class JsonRecordError : public std::runtime_error {
