@@ -22,7 +22,7 @@ using Sm = SMBiosHelper;
 // second too short for the locator string at 0x10.
 const Json kData = ParseJson(R"json({"structures": {
     "0": [{"handle": 0, "data": "01 02 00 F0 03 FF 80 00 00 00 00 00 00 80 FE FF FF FF",
-           "strings": ["QX", "N1ET52W (1.21)", "05/12/2025"]}],
+           "strings": ["QX", "QXB1.21 (1.21)", "05/12/2025"]}],
     "17": [{"data": "00 00 00 00 00 00 00 00 00 00 00 00 01", "strings": ["DIMM A"]}, {"data": "00 00"}],
     "9": {"$status": "0x20000007"}
 }})json");
@@ -37,7 +37,7 @@ TEST(SmbiosServiceRules, StructuresAreLaidOutAsTheTableHoldsThem) {
     auto raw = ::Velmo::Platform::Base64Decode(ResultOf(service.Handle(1, "dummy")).get<std::string>());
     ASSERT_TRUE(raw);
     std::string type0 = std::string("\x00\x16\x00\x00", 4) + std::string("\x01\x02\x00\xF0\x03\xFF\x80\0\0\0\0\0\0\x80\xFE\xFF\xFF\xFF", 18) +
-                        std::string("QX\0N1ET52W (1.21)\0" "05/12/2025\0\0", 30);
+                        std::string("QX\0QXB1.21 (1.21)\0" "05/12/2025\0\0", 30);
     EXPECT_EQ(raw->substr(0, type0.size()), type0);
     // The two type-17 structures take the free handles 1 and 2; the table ends with type 127.
     auto type17 = ResultOf(service.Handle(2, R"({"type":17})"));
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(SmbiosThroughTheSdk, StringsAndNumbersOfEachWidth) {
     EXPECT_THAT(Sm::ReadString(0, 4).get(), ElementsAre("QX"));
-    EXPECT_THAT(Sm::ReadString(0, 5).get(), ElementsAre("N1ET52W (1.21)"));
+    EXPECT_THAT(Sm::ReadString(0, 5).get(), ElementsAre("QXB1.21 (1.21)"));
     EXPECT_THAT(Sm::ReadString(0, 8).get(), ElementsAre("05/12/2025"));
     EXPECT_THAT(Sm::ReadString(17, 16).get(), ElementsAre("DIMM A", std::nullopt));
     EXPECT_THAT(Sm::ReadByte(0, 9).get(), ElementsAre(0xFF));
