@@ -39,14 +39,24 @@ protected:
     std::unique_ptr<ServiceSimulator> simulator;
 };
 
-// The exception a future (or a call) fails with; fails the test when it completes.
+// The exception a future (or a call) fails with; fails the test when it completes. The future is shared
+// (get() keeps its state) and stays alive until the exception is copied, so that the state's last
+// release, on whichever thread, comes after the copy.
 template <class F>
 HsaClientException FailureOf(F&& call) {
-    try {
-        if constexpr (requires { call().get(); }) call().get();
-        else call();
-    } catch (const HsaClientException& e) {
-        return e;
+    if constexpr (requires { call().get(); }) {
+        auto future = call().share();
+        try {
+            future.get();
+        } catch (const HsaClientException& e) {
+            return e;
+        }
+    } else {
+        try {
+            call();
+        } catch (const HsaClientException& e) {
+            return e;
+        }
     }
     ADD_FAILURE() << "completed without failing";
     return HsaClientException("");

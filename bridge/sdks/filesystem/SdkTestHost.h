@@ -53,9 +53,12 @@ protected:
     ServiceHost host;
 };
 
-// The HsaClientException a future fails with; fails the test when it completes or fails otherwise.
+// The HsaClientException a future fails with; fails the test when it completes or fails otherwise. The
+// future is shared (get() keeps its state) and outlives the copy of the exception, so that the state's
+// last release, on whichever thread, comes after the copy.
 template <class T>
-HsaClientException HsaFailureOf(std::future<T> future) {
+HsaClientException HsaFailureOf(std::future<T> unique) {
+    std::shared_future<T> future = unique.share();
     try {
         future.get();
     } catch (const HsaClientException& e) {
