@@ -5,12 +5,13 @@
 //       SmbiosCommands::ReadString, "ReadString"};
 //
 // ReadString(type, index) builds the request on the calling thread (a validation failure fails the
-// future), opens the connection there, and runs the command, the reading of "result" as T and the
-// conversion Convert(value, request) on the thread pool; ReadString.Run(type, index) is the synchronous
-// core. With a wrapper name, a failure of the conversion (the operation's own reading of the value) is
-// re-raised as an HsaClientException that carries the failure's message, the failure as inner exception
-// and the default code, logged at Warning under that name; the request's and the runner's exceptions
-// reach the caller unchanged. Without one, the conversion's failure reaches the caller as it is.
+// future) and runs the command through ServiceSdk<S>::RunAsync with the conversion Convert(value, request)
+// as its reading, on the pool; ReadString.Run(type, index) is the synchronous core. With a wrapper name, a
+// failure of the conversion (the operation's own reading of the value) is re-raised as an
+// HsaClientException that carries the failure's message, the failure as inner exception and the default
+// code, logged at Warning under that name; the request's and the runner's exceptions reach the caller
+// unchanged. Without one (the few operations whose conversion is not wrapped), the conversion's failure
+// reaches the caller as it is.
 //
 // A request is a record with ToJson(), sent as compact JSON, or a type with ToMessage(), sent as it is.
 #include <cstdint>
@@ -47,19 +48,6 @@ template <const ServiceDeclaration& S>
         .Throw();
 }
 
-// Runs `read` as the operation `callerName`'s own reading of a reply: any failure becomes the wrapper's
-// HsaClientException.
-template <const ServiceDeclaration& S, class F>
-auto ReadWrapped(std::string_view callerName, F&& read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const std::exception& e) {
-        ServiceSdk<S>::utilHelper().GenerateException(callerName, e.what(), std::current_exception()).Throw();
-    } catch (...) {
-        ServiceSdk<S>::utilHelper().GenerateException(callerName, "", std::current_exception()).Throw();
-    }
-}
-
 template <const ServiceDeclaration& S, class T, class Request, auto Convert>
 struct ConvertedCommand {
     using Result = std::decay_t<std::invoke_result_t<decltype(Convert), T&&, const Request&>>;
@@ -72,12 +60,23 @@ struct ConvertedCommand {
 
     template <class... A>
     std::future<Result> operator()(A&&... args) const {
+        std::shared_ptr<const Request> request;
+        std::string message;
         try {
-            auto request = std::make_shared<const Request>(std::forward<A>(args)...);
-            std::string message = MessageOf(*request);
-            Utils::RpcClientUtil::BeginCommand(ServiceSdk<S>::client().get(), &ServiceSdk<S>::utilHelper());
+            request = std::make_shared<const Request>(std::forward<A>(args)...);
+            message = MessageOf(*request);
+        } catch (...) {
+            return Utils::FailedFuture<Result>(std::current_exception());
+        }
+        auto read = [request](T value) -> Result { return Convert(std::move(value), *request); };
+        if (!WrapperName.empty()) return ServiceSdk<S>::template RunAsync<T>(Id, std::move(message), WrapperName, read);
+        try {
+            auto client = ServiceSdk<S>::client();
+            Utils::RpcClientUtil::BeginCommand(client.get(), &ServiceSdk<S>::utilHelper());
             return ::Velmo::Platform::ThreadPool::Default().Run(
-                [self = *this, request, message = std::move(message)] { return self.Finish(message, *request); });
+                [client = std::move(client), message = std::move(message), read, id = Id] {
+                    return read(Finish(*client, message, id));
+                });
         } catch (...) {
             return Utils::FailedFuture<Result>(std::current_exception());
         }
@@ -87,18 +86,15 @@ struct ConvertedCommand {
     Result Run(A&&... args) const {
         const Request request(std::forward<A>(args)...);
         std::string message = MessageOf(request);
-        Utils::RpcClientUtil::BeginCommand(ServiceSdk<S>::client().get(), &ServiceSdk<S>::utilHelper());
-        return Finish(message, request);
+        auto read = [&request](T value) -> Result { return Convert(std::move(value), request); };
+        if (!WrapperName.empty()) return ServiceSdk<S>::template Run<T>(Id, message, WrapperName, read);
+        return read(ServiceSdk<S>::template Run<T>(Id, message));
     }
 
 private:
-    Result Finish(const std::string& message, const Request& request) const {
-        auto reply = Utils::RpcClientUtil::ExecuteCommand(*ServiceSdk<S>::client(), ServiceSdk<S>::utilHelper(),
-                                                          S.ServiceName, message, Id);
-        T value = Utils::JsonUtils::GetResultFromResponse<T>(&ServiceSdk<S>::logger(), Utils::RpcClientUtil::MethodName,
-                                                             reply, S.ResultJsonName);
-        if (WrapperName.empty()) return Convert(std::move(value), request);
-        return ReadWrapped<S>(WrapperName, [&]() -> Result { return Convert(std::move(value), request); });
+    static T Finish(RpcClient& client, const std::string& message, std::uint32_t id) {
+        return Utils::RpcClientUtil::FinishCommand<T>(client, ServiceSdk<S>::utilHelper(), &ServiceSdk<S>::logger(),
+                                                      S.ServiceName, message, id, S.ResultJsonName);
     }
 };
 
