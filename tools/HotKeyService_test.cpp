@@ -6,6 +6,8 @@
 #include "bridge/sdks/corvelglobal/CorvelGlobalHelper.h"
 #include "bridge/sdks/hotkey/RpcClient.h"
 #include "testing/TestSupport.h"
+#include <filesystem>
+
 #include "tools/ServiceSimulator.h"
 
 namespace {
@@ -19,8 +21,8 @@ const auto* const kIdentity = ::testing::AddGlobalTestEnvironment(new Qx::Bridge
 
 class SimulatedKeyServiceTest : public ::testing::Test {
 protected:
-    void Serve(const Velmo::Platform::Json& profile) {
-        simulator.emplace(profile);
+    void Serve(const Velmo::Platform::Json& profile, std::filesystem::path profileFolder = {}) {
+        simulator.emplace(profile, std::move(profileFolder));
         simulator->Start();
     }
 
@@ -74,7 +76,7 @@ TEST_F(SimulatedKeyServiceTest, AnEmptySaveIsRefusedBeforeItReachesTheService) {
 }
 
 TEST_F(SimulatedKeyServiceTest, TheSampleProfileServesTheKeysAndNamesTheCompanionDevices) {
-    Serve(ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE));
+    Serve(ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE), std::filesystem::path(VELMO_SAMPLE_PROFILE).parent_path());
     auto read = Once([](RpcClient& c) { return c.RpcReadPKConfigAsync("someone@example.com"); });
     EXPECT_EQ(read.Status, 0) << "the default configuration";
     EXPECT_THAT(read.Message.value_or(""), ::testing::HasSubstr("\"Keys\""));

@@ -100,7 +100,8 @@ TEST(ProfileStatus, NumbersAndHexTextsOnlyInTheirOwnObject) {
 }
 
 TEST(SampleProfile, IsServable) {
-    ServiceSimulator simulator(ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE));
+    ServiceSimulator simulator(ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE),
+                               std::filesystem::path(VELMO_SAMPLE_PROFILE).parent_path());
     EXPECT_FALSE(simulator.Modules().empty());
 }
 

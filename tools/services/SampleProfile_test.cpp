@@ -1,0 +1,49 @@
+// The shipped sample profile answers the system-information SDKs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "bridge/sdks/filesystem/FileSystemHelper.h"
+#include "bridge/sdks/registry/WindowsRegistryHelper.h"
+#include "bridge/sdks/smbios/SMBiosHelper.h"
+#include "bridge/sdks/wmi/WMIHelper.h"
+#include "tools/services/ServiceTestSupport.h"
+
+namespace Velmo::Tools::Services {
+namespace {
+
+using namespace Testing;
+namespace SDKs = Qx::Bridge::Client::SDKs;
+using ::testing::ElementsAre;
+
+class SampleProfileTest : public SimulatorTest {};
+
+TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
+    std::filesystem::path file = VELMO_SAMPLE_PROFILE;
+    simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
+    simulator->Start();
+
+    using SDKs::FileSystemSDK::FileSystemHelper;
+    EXPECT_THAT(*FileSystemHelper::ReadTextFileAsync("C:\\ProgramData\\QX\\Kaviro\\Readme.txt").get(),
+                ::testing::StartsWith("Velmo sample machine"));
+    EXPECT_EQ(FileSystemHelper::GetFileSystemObjectAsync("C:\\Program Files\\QX\\Kaviro\\Kaviro.exe").get().FileVersion, "1.21.0.0");
+
+    using SDKs::WindowsRegistrySDK::WindowsRegistryHelper;
+    EXPECT_EQ(WindowsRegistryHelper::ReadRegistryValueAsync("HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro", "InstallDir", true).get().DataValue,
+              "C:\\Program Files\\QX\\Kaviro");
+    EXPECT_TRUE(WindowsRegistryHelper::CheckKeyPathExistsAsync("HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro").get());
+
+    using SDKs::SmbiosSDK::SMBiosHelper;
+    EXPECT_THAT(SMBiosHelper::ReadString(0, 5).get(), ElementsAre("QXB1.21"));
+    EXPECT_THAT(SMBiosHelper::ReadString(1, 6).get(), ElementsAre("Kaviro 14 Gen 2"));
+    EXPECT_THAT(SMBiosHelper::ReadString(2, 5).get(), ElementsAre("QX-MB-2207"));
+    EXPECT_THAT(SMBiosHelper::ReadWord(0, 6).get(), ElementsAre(0xE800));
+
+    using SDKs::WMISDK::WMIHelper;
+    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");
+    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration", "Name = 'WakeOnLAN'",
+                                                               "ROOT\\QX\\InstrumentedBIOS").get(),
+              "Disable");
+}
+
+}  // namespace
+}  // namespace Velmo::Tools::Services

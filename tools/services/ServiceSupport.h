@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers the simulated system-information services share: reading a request's members and
+// answering with a status or a result.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/json/Json.h"
+#include "platform/nativerpc/ServiceHost.h"
+#include "tools/ServiceSimulator.h"
+
+namespace Velmo::Tools::Services {
+
+using ::Velmo::Platform::Json;
+using NativeRpc::ServiceReply;
+
+// The request as a JSON object; nothing when it is not one.
+std::optional<Json> ParseRequest(const std::string& message);
+
+// A member of the request as non-empty text; nothing when it is missing, null, empty or not text.
+std::optional<std::string> TextMember(const Json& request, std::string_view name);
+// A member as a 32-bit integer (a JSON integer in range); nothing otherwise.
+std::optional<std::int32_t> IntMember(const Json& request, std::string_view name);
+
+inline ServiceReply StatusReply(std::int32_t status) { return {status, std::nullopt}; }
+
+// ASCII case folding, for the names Windows compares without case (paths, keys, classes).
+std::string FoldCase(std::string_view text);
+bool SameName(std::string_view a, std::string_view b);
+
+// Throws std::invalid_argument "the profile's \"<module>\" <what>" for a profile that cannot be served.
+[[noreturn]] void BadProfile(std::string_view module, std::string_view what);
+
+}  // namespace Velmo::Tools::Services

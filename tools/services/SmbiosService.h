@@ -1,0 +1,59 @@
+#pragma once
+// "SMBiosService" of the simulator: the machine's SMBIOS structures from the profile.
+//
+//   "SMBiosService": {
+//     "structures": {
+//       "0": [ { "handle": 0, "data": "01 02 00 F0 03 ...", "strings": ["QX", "N1ET52W (1.21)", "05/12/2025"] } ],
+//       "17": [ {...}, {...} ],
+//       "9": { "$status": "0x20000007" }
+//     }
+//   }
+//
+// Each structure is its type (the member name), an optional handle (default: the next free one), "data",
+// the hexadecimal bytes of its formatted area after the four header bytes (type, length, handle), and its
+// strings. A field's "index" is its offset from the structure's start, header included, as SMBIOS numbers
+// them. Replies write a byte as unsigned and a word, double word or quad word as the signed number of its
+// width, as the real service does. A type given as {"$status": N} answers N to every read of it; with no
+// structures at all the raw read fails as unreadable.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "tools/services/ServiceSupport.h"
+
+namespace Velmo::Tools::Services {
+
+class SmbiosService : public std::enable_shared_from_this<SmbiosService> {
+public:
+    static constexpr std::string_view Module = "SMBiosService";
+
+    explicit SmbiosService(const Json& data);  // throws std::invalid_argument
+
+    ServiceReply Handle(std::uint32_t command, const std::string& message) const;
+    void Install(NativeRpc::ServiceHost& host);
+
+    struct Structure {
+        std::string formatted;  // header and formatted area
+        std::vector<std::string> strings;
+        std::string Bytes() const;  // formatted area and string set, as the table holds it
+    };
+
+private:
+    struct Type {
+        std::optional<std::int32_t> status;
+        std::vector<Structure> instances;
+    };
+    ServiceReply ReadRawData() const;
+    ServiceReply ReadType(const Json& request) const;
+    ServiceReply ReadField(const Json& request, std::uint32_t command) const;
+    // The type of a request, or the status refusing it.
+    std::variant<std::int32_t, const Type*> TypeOf(const Json& request) const;
+
+    std::map<std::int32_t, Type> types_;
+};
+
+}  // namespace Velmo::Tools::Services
