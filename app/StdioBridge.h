@@ -2,8 +2,10 @@
 // Serves the message bridge on standard input and output: one JSON request per input line, one JSON
 // answer or event per output line. Standard output carries nothing else.
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/react/MessageBridge.h"
 
@@ -19,7 +21,22 @@ private:
     std::FILE* out_;
 };
 
-// Reads lines until end of input and hands each to the bridge; returns once every answer is written.
-void ServeLines(std::FILE* in, ::Velmo::Platform::React::MessageBridge& bridge);
+// Reads lines from a file descriptor until its end or until Stop; Stop may be called from any thread.
+class LineReader {
+public:
+    explicit LineReader(int fd);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Hands each complete line (without its end) to onLine; a last line without an end is handed over too.
+    // Returns true at the end of input, false when stopped.
+    bool Run(const std::function<void(std::string_view)>& onLine);
+    void Stop();
+
+private:
+    int fd_;
+    int wake_[2] = {-1, -1};
+};
 
 }  // namespace QX::Velmo

@@ -1,49 +1,306 @@
-// Runs the velmo executable as the JavaScript side would: JSON lines in, JSON lines out.
+// Runs the velmo executable as the JavaScript side and the platform would: a child process with JSON lines
+// on its standard input and output, a package folder and a data folder of its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "app/Program.h"
 #include "platform/json/Json.h"
+#include "platform/winrt/Application.h"
+#include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
 
-using ::Velmo::Platform::Json;
+extern char** environ;
 
 namespace {
-std::string VelmoPath() { return std::string(VELMO_BINARY); }
 
-std::vector<Json> RunVelmo(const std::string& input, const std::string& env = "") {
-    ::Velmo::Testing::TempDir dir;
-    auto in = dir.Path() / "in.jsonl";
-    std::ofstream(in) << input;
-    std::string cmd = env + " " + VelmoPath() + " < " + in.string() + " 2>/dev/null";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    std::vector<Json> out;
-    char buf[65536];
-    while (std::fgets(buf, sizeof buf, p)) out.push_back(Json::parse(buf));
-    EXPECT_EQ(pclose(p), 0);
-    return out;
+using ::Velmo::Platform::Json;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+class VelmoProcess {
+public:
+    explicit VelmoProcess(const Env& env, std::vector<std::string> args = {}) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        stderrFile_ = dir_.Path() / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, stderrFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::map<std::string, std::string> vars;
+        for (char** e = environ; *e; ++e) {
+            std::string kv(*e);
+            auto eq = kv.find('=');
+            if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        vars.erase("qxafdevbox");
+        for (const auto& [k, v] : env) {
+            if (v) vars[k] = *v;
+            else vars.erase(k);
+        }
+        std::vector<std::string> envStrings;
+        for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& s : envStrings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        args.insert(args.begin(), VELMO_BINARY);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawn(&pid_, VELMO_BINARY, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+        if (rc != 0) throw std::runtime_error("posix_spawn failed");
+    }
+    ~VelmoProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+        CloseInput();
+        if (fromChild_ >= 0) close(fromChild_);
+    }
+
+    void Send(const std::string& line) {
+        std::string l = line + "\n";
+        ASSERT_EQ(write(toChild_, l.data(), l.size()), static_cast<ssize_t>(l.size()));
+    }
+    void CloseInput() {
+        if (toChild_ >= 0) close(toChild_);
+        toChild_ = -1;
+    }
+    // The next line of standard output; nothing at its end or after 60 s.
+    std::optional<std::string> ReadLine() {
+        for (;;) {
+            if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+                auto line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            pollfd p{fromChild_, POLLIN, 0};
+            if (poll(&p, 1, 60000) != 1) return std::nullopt;
+            char buf[4096];
+            ssize_t n = read(fromChild_, buf, sizeof buf);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    // Reads lines until the answer with this id; every line must be JSON.
+    Json Answer(int id) {
+        while (auto line = ReadLine()) {
+            auto j = Json::parse(*line);
+            if (j.contains("id") && j["id"] == id) return j;
+            if (j.contains("event")) events_.push_back(j);
+        }
+        ADD_FAILURE() << "no answer for id " << id << "; stderr: " << Stderr();
+        return Json();
+    }
+    Json Call(int id, const std::string& module, const std::string& method, Json args = Json::array()) {
+        Send(Json({{"id", id}, {"module", module}, {"method", method}, {"args", args}}).dump());
+        return Answer(id);
+    }
+    // Exit status, or -signal.
+    int Wait() {
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    void Kill() { kill(pid_, SIGKILL); }
+    std::string Stderr() const {
+        std::ifstream f(stderrFile_);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> RemainingLines() {
+        std::vector<std::string> lines;
+        while (auto l = ReadLine()) lines.push_back(*l);
+        return lines;
+    }
+
+private:
+    ::Velmo::Testing::TempDir dir_;
+    std::filesystem::path stderrFile_;
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string buffer_;
+    std::vector<Json> events_;
+};
+
+struct Velmo : ::testing::Test {
+    ::Velmo::Testing::TempDir data;
+    Env env{{"VELMO_DATA_DIR", data.Str()}, {"VELMO_PACKAGE_DIR", std::nullopt}, {"VELMO_TRACE_FILE", std::nullopt}};
+
+    // A package folder whose manifest has the given version.
+    std::string Package(const std::string& version) {
+        auto dir = data.Path() / ("package-" + version);
+        std::filesystem::create_directories(dir);
+        std::ifstream in(VELMO_PACKAGE_MANIFEST);
+        std::stringstream s;
+        s << in.rdbuf();
+        auto text = s.str();
+        text.replace(text.find("Version=\"1.2.3.0\""), 17, "Version=\"" + version + "\"");
+        std::ofstream(dir / "AppxManifest.xml") << text;
+        return dir.string();
+    }
+};
+
+TEST_F(Velmo, HostInfoTellsWhatTheHostDecidedInReleaseMode) {
+    VelmoProcess v(env);
+    v.Send(R"({"id":1,"host":"info"})");
+    auto info = v.Answer(1)["result"];
+    EXPECT_EQ(info["bundle"], "index.windows");
+    EXPECT_EQ(info["useWebDebugger"], false);
+    EXPECT_EQ(info["useFastRefresh"], false);
+    EXPECT_EQ(info["useDeveloperSupport"], false);
+    EXPECT_EQ(info["title"], "");
+    ASSERT_EQ(info["providers"].size(), 47u);
+    EXPECT_EQ(info["providers"][2], "ReactNativeVideoCPP.ReactPackageProvider");
+    EXPECT_EQ(info["providers"][44], "ReactNativeVideoCPP.ReactPackageProvider");
+    EXPECT_EQ(info["providers"][46], "QX.Velmo.ReactPackageProvider");
+    v.Send(R"({"id":2,"host":"other"})");
+    EXPECT_TRUE(v.Answer(2).contains("error"));
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
 }
-}  // namespace
 
-TEST(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
-    ::Velmo::Testing::TempDir dir;
-    auto trace = dir.Path() / "trace.jsonl";
-    auto out = RunVelmo(
-        R"({"id":1,"module":"LoggingTransportModule","method":"log","args":["debug","d"]})" "\n"
-        R"({"id":2,"module":"LoggingTransportModule","method":"log","args":["info","i"]})" "\n"
-        R"({"id":3,"module":"LoggingTransportModule","method":"log","args":["warn","w"]})" "\n"
-        R"({"id":4,"module":"LoggingTransportModule","method":"log","args":["error","e"]})" "\n"
-        R"({"id":5,"constants":"LoggingModule"})" "\n",
-        "VELMO_TRACE_FILE=" + trace.string());
-    ASSERT_EQ(out.size(), 5u);
-    for (const auto& line : out) EXPECT_FALSE(line.contains("error")) << line;
-    Json constants;
-    for (const auto& line : out)
-        if (line["id"] == 5) constants = line["result"];
-    EXPECT_EQ(constants, Json({{"LoggingEventName", "handleLogging"}}));
+TEST_F(Velmo, TheMarkerWithAMinorBelow50000IsDeveloperMode) {
+    env["qxafdevbox"] = "1";
+    env["VELMO_PACKAGE_DIR"] = Package("1.49999.7.8");
+    VelmoProcess dev(env);
+    dev.Send(R"({"id":1,"host":"info"})");
+    auto info = dev.Answer(1)["result"];
+    EXPECT_EQ(info["bundle"], "index");
+    EXPECT_EQ(info["useWebDebugger"], true);
+    EXPECT_EQ(info["useFastRefresh"], true);
+    EXPECT_EQ(info["useDeveloperSupport"], true);
+    EXPECT_EQ(info["title"], "1.49999.7.8");
+
+    env["VELMO_PACKAGE_DIR"] = Package("1.50000.0.0");
+    VelmoProcess release(env);
+    release.Send(R"({"id":1,"host":"info"})");
+    EXPECT_EQ(release.Answer(1)["result"]["bundle"], "index.windows");
+}
+
+TEST_F(Velmo, TheFirstLaunchIsRecordedAndTheNextProcessRemovesTheFirstLaunchKey) {
+    {
+        VelmoProcess first(env);
+        auto get = [&](int id, const char* key) { return first.Call(id, "LocalAppSettingsModule", "getItem", {key})["result"]; };
+        EXPECT_EQ(get(1, "app-lifecycle/first-launch"), "true");
+        EXPECT_EQ(get(2, "app-lifecycle/prev-exec-state"), "WindowsNotRunning");
+        EXPECT_EQ(get(3, "app-lifecycle/entry-point"), "WindowsLaunch");
+        first.CloseInput();
+        EXPECT_EQ(first.Wait(), 0);
+    }
+    VelmoProcess second(env);
+    EXPECT_EQ(second.Call(1, "LocalAppSettingsModule", "getItem", {"app-lifecycle/first-launch"})["result"], nullptr);
+    EXPECT_EQ(second.Call(2, "LocalAppSettingsModule", "getItem", {"IsFirstRun"})["result"], "True");
+}
+
+TEST_F(Velmo, ASettingWrittenIsReadBackByANewProcessAlsoAfterTheWriterWasKilled) {
+    {
+        VelmoProcess writer(env);
+        EXPECT_EQ(writer.Call(1, "LocalAppSettingsModule", "setItem", {"theme", "dark"})["result"], nullptr);
+        writer.Kill();
+        EXPECT_EQ(writer.Wait(), -SIGKILL);
+    }
+    VelmoProcess reader(env);
+    EXPECT_EQ(reader.Call(1, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
+}
+
+TEST_F(Velmo, CloseByUserEndsTheProcessWithStatus0AfterItsAnswer) {
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LifecycleModule", "closeByUser")["result"], nullptr);
+    EXPECT_EQ(v.Wait(), 0);
+}
+
+TEST_F(Velmo, RestartReloadsTheInstanceAndTheBridgeKeepsServing) {
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LifecycleModule", "restart")["result"], nullptr);
+    EXPECT_EQ(v.Call(2, "RNFileSystemModule", "writeFile", {"after.txt", "ok"})["result"], nullptr);
+    EXPECT_EQ(v.Call(3, "RNFileSystemModule", "readFile", {"after.txt"})["result"], "ok");
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+}
+
+TEST_F(Velmo, FileNamesOutsideTheLocalFolderAreRefused) {
+    VelmoProcess v(env);
+    auto a = v.Call(1, "RNFileSystemModule", "readFile", {"/etc/passwd"});
+    EXPECT_TRUE(a.contains("error"));
+    EXPECT_EQ(a["error"].get<std::string>().rfind("QX.AppFramework.RNFileSystem.RNFileSystemModule ReadFile error: ", 0), 0u);
+    EXPECT_TRUE(v.Call(2, "RNFileSystemModule", "writeFile", {"../escaped.txt", "x"}).contains("error"));
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "escaped.txt"));
+}
+
+TEST_F(Velmo, ProtocolAndSetupCommandLineActivationsShowTheMainPage) {
+    for (auto args : {std::vector<std::string>{"--protocol", "qx-velmo:open"},
+                      std::vector<std::string>{"--command-line", "oobe_completed"}}) {
+        VelmoProcess v(env, args);
+        EXPECT_EQ(v.Call(1, "LocalAppSettingsModule", "setItem", {"k", "v"})["result"], nullptr) << args[0];
+        v.CloseInput();
+        EXPECT_EQ(v.Wait(), 0);
+    }
+    // Any other command line leaves the window without a page: no JavaScript instance is made.
+    VelmoProcess other(env, {"--command-line", "something"});
+    EXPECT_EQ(other.Call(1, "LocalAppSettingsModule", "getItem", {"k"})["error"], "The JavaScript instance is not loaded.");
+    other.Send(R"({"id":2,"host":"info"})");
+    EXPECT_EQ(other.Answer(2)["result"]["providers"].size(), 47u);
+}
+
+TEST_F(Velmo, AStartUpFailureEndsWithStatus1AndAOneLineReason) {
+    env["VELMO_DATA_DIR"] = "/dev/null/velmo";
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Wait(), 1);
+    auto err = v.Stderr();
+    EXPECT_EQ(err.rfind("velmo: start-up failed: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(v.RemainingLines().empty());
+}
+
+TEST_F(Velmo, HelpAndBadArguments) {
+    VelmoProcess help(env, {"--help"});
+    auto lines = help.RemainingLines();
+    EXPECT_EQ(help.Wait(), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("usage: velmo", 0), 0u);
+    VelmoProcess bad(env, {"--protocol"});
+    EXPECT_EQ(bad.Wait(), 1);
+    EXPECT_NE(bad.Stderr().find("--protocol needs a value"), std::string::npos);
+}
+
+TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
+    auto trace = data.Path() / "trace.jsonl";
+    env["VELMO_TRACE_FILE"] = trace.string();
+    VelmoProcess v(env);
+    int id = 1;
+    for (const char* level : {"debug", "info", "warn", "error"})
+        EXPECT_FALSE(v.Call(id++, "LoggingTransportModule", "log", {level, level}).contains("error"));
+    v.Send(R"({"id":9,"constants":"LoggingModule"})");
+    EXPECT_EQ(v.Answer(9)["result"], Json({{"LoggingEventName", "handleLogging"}}));
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
     std::ifstream f(trace);
     std::vector<std::pair<int, int>> events;
     for (std::string l; std::getline(f, l);) {
@@ -54,9 +311,40 @@ TEST(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{1, 5}, {2, 4}, {3, 3}, {4, 2}}));
 }
 
-TEST(Velmo, KeepsServingAfterGarbage) {
-    auto out = RunVelmo("not json\n{\"id\":9,\"modules\":true}\n");
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_TRUE(out[0]["id"].is_null());
-    EXPECT_EQ(out[1]["id"], 9);
+TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
+    VelmoProcess v(env);
+    v.Send("not json");
+    v.Send(R"({"id":9,"modules":true})");
+    v.CloseInput();
+    auto lines = v.RemainingLines();
+    EXPECT_EQ(v.Wait(), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& l : lines) EXPECT_TRUE(::Velmo::Platform::TryParseJson(l)) << l;
 }
+
+// An accepted restart request ends the application with 75 once the bridge's answers are written.
+TEST(ProgramMain, AnAcceptedRestartEndsWithStatus75) {
+    ::Velmo::Platform::WinRT::Testing::PackageTestScope package;
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    std::FILE* output = fdopen(out[1], "w");
+    auto status = std::async(std::launch::async, [&] {
+        return QX::Velmo::Program::Main(QX::Velmo::CommandLine{}, in[0], output);
+    });
+    auto send = [&](const std::string& s) { ASSERT_EQ(write(in[1], s.data(), s.size()), static_cast<ssize_t>(s.size())); };
+    send("{\"id\":1,\"host\":\"info\"}\n");
+    std::string got;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') got += c;  // the bridge serves: the application runs
+    EXPECT_EQ(Json::parse(got)["id"], 1);
+    EXPECT_EQ(::Velmo::Platform::WinRT::CoreApplication::RequestRestartAsync("x").get(),
+              ::Velmo::Platform::WinRT::AppRestartFailureReason::RestartPending);
+    EXPECT_EQ(status.get(), QX::Velmo::Program::ExitRestart);
+    std::fclose(output);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+}
+
+}  // namespace

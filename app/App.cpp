@@ -1,0 +1,105 @@
+#include "app/App.h"
+
+#include <array>
+#include <string>
+
+#include "app/MainPage.h"
+#include "framework/lifecycle/LifecycleLibrary.h"
+#include "platform/core/Text.h"
+#include "platform/winrt/ApplicationView.h"
+#include "platform/winrt/Environment.h"
+#include "platform/winrt/Package.h"
+
+namespace QX::Velmo {
+
+namespace {
+std::shared_ptr<IReactPackageProvider> MakeOwnProvider() {
+    return std::make_shared<NamedPackageProvider>("QX.Velmo.ReactPackageProvider");
+}
+
+// clang-format off
+constexpr std::array<PackageProviderEntry, 3> kAppended{{
+    {"ReactNativeVideoCPP.ReactPackageProvider", nullptr},
+    {"Microsoft.ReactNative.Managed.ReactPackageProvider", nullptr},
+    {"QX.Velmo.ReactPackageProvider", &MakeOwnProvider},
+}};
+// clang-format on
+}  // namespace
+
+std::shared_ptr<IReactPackageProvider> MakeReactPackageProvider() { return MakeOwnProvider(); }
+
+std::span<const PackageProviderEntry> App::AppendedEntries() { return kAppended; }
+
+App::App() {
+    try {
+        const auto marker = WinRT::Environment::GetEnvironmentVariable(DeveloperMachineVariable).value_or("");
+        const auto version = WinRT::Package::Current().Id().Version();
+        SetReleaseMode(marker.empty() || version.Minor >= ReleaseMinorVersion);
+    } catch (...) {
+        // No package identity or no environment: release mode.
+        SetReleaseMode(true);
+    }
+    AutolinkedNativeModules::RegisterAutolinkedNativeModulePackages(PackageProviders());
+    for (const auto& entry : kAppended) PackageProviders().push_back(MakeProvider(entry));
+    InitializeComponent();
+}
+
+void App::SetReleaseMode(bool isRelease) {
+    JavaScriptBundleFile() = isRelease ? "index.windows" : "index";
+    InstanceSettings().UseWebDebugger = !isRelease;
+    InstanceSettings().UseFastRefresh = !isRelease;
+    InstanceSettings().UseDeveloperSupport = !isRelease;
+}
+
+void App::InitializeComponent() {
+    if (!componentLoaded_) componentLoaded_ = true;
+}
+
+void App::OnLaunched(const WinRT::LaunchActivatedEventArgs& e) {
+    // A launch of a running application changes nothing.
+    if (WinRT::Window::Current().Content()) return;
+    ReactApplication::OnLaunched(e);
+    auto frame = std::dynamic_pointer_cast<WinRT::Frame>(WinRT::Window::Current().Content());
+    frame->Navigate(WinRT::PageType::Of<MainPage>(), e.Arguments());
+    AppFramework::AppLifecycle::LifecycleLibrary::OnLaunched(e);
+    Suspending.Add([this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
+    if (InstanceSettings().UseDeveloperSupport) {
+        const auto v = WinRT::Package::Current().Id().Version();
+        namespace Text = ::Velmo::Platform::Text;
+        WinRT::ApplicationView::GetForCurrentView().Title(Text::FormatSlots(
+            "{0}.{1}.{2}.{3}", {Text::UInt(v.Major), Text::UInt(v.Minor), Text::UInt(v.Build), Text::UInt(v.Revision)}));
+    }
+}
+
+void App::NavigateRootFrameToMainPage() {
+    auto frame = std::dynamic_pointer_cast<WinRT::Frame>(WinRT::Window::Current().Content());
+    if (!frame) throw std::logic_error("The window has no root frame.");
+    frame->Navigate(WinRT::PageType::Of<MainPage>());
+}
+
+void App::OnActivated(const WinRT::IActivatedEventArgs& e) {
+    // Failures here are ignored: the application stays as it was.
+    try {
+        ReactApplication::OnActivated(e);
+        if (auto* protocol = dynamic_cast<const WinRT::ProtocolActivatedEventArgs*>(&e)) {
+            if (protocol->PreviousExecutionState() != WinRT::ApplicationExecutionState::Running)
+                NavigateRootFrameToMainPage();
+        } else if (auto* commandLine = dynamic_cast<const WinRT::CommandLineActivatedEventArgs*>(&e)) {
+            if (::Velmo::Platform::Text::EqualsOrdinal(commandLine->Operation().Arguments, COMMAND_OOBE_COMPLETED))
+                NavigateRootFrameToMainPage();
+        }
+    } catch (...) {
+    }
+}
+
+void App::OnSuspending(WinRT::Application&, const WinRT::SuspendingEventArgs& e) {
+    auto deferral = e.GetSuspendingOperation().GetDeferral();
+    auto hold = AppFramework::AppLifecycle::LifecycleLibrary::OnSuspending(e);
+    // The handler resumes on the UI thread after the hold, and completes the deferral there.
+    auto ui = WinRT::Window::Current().DispatcherPtr();
+    hold->Completed([ui, deferral]() mutable {
+        ui->Post([deferral]() mutable { deferral.Complete(); });
+    });
+}
+
+}  // namespace QX::Velmo

@@ -1,0 +1,115 @@
+#include "app/Program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app/AppServiceActivation.h"
+#include "app/StdioBridge.h"
+#include "platform/react/MessageBridge.h"
+#include "platform/winrt/Application.h"
+#include "platform/winrt/ApplicationView.h"
+
+namespace QX::Velmo {
+
+namespace React = ::Velmo::Platform::React;
+using ::Velmo::Platform::Json;
+
+namespace {
+
+std::shared_ptr<WinRT::IActivatedEventArgs> ActivationOf(const CommandLine& cl) {
+    switch (cl.kind) {
+        case CommandLine::Kind::Protocol: return std::make_shared<WinRT::ProtocolActivatedEventArgs>(cl.protocolUri);
+        case CommandLine::Kind::CommandLine: {
+            std::error_code ec;
+            auto cwd = std::filesystem::current_path(ec);
+            return std::make_shared<WinRT::CommandLineActivatedEventArgs>(
+                WinRT::CommandLineActivationOperation{cl.commandLineArguments, ec ? std::string() : cwd.string()});
+        }
+        default: return std::make_shared<WinRT::LaunchActivatedEventArgs>();
+    }
+}
+
+std::string OneLine(std::string text) {
+    for (auto& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+Json Program::HostInfo(const App& app) {
+    auto& self = const_cast<App&>(app);
+    const auto& settings = self.InstanceSettings();
+    Json providers = Json::array();
+    for (const auto& p : self.PackageProviders()) providers.push_back(p->ClassName());
+    Json info = Json::object();
+    info["bundle"] = settings.JavaScriptBundleFile;
+    info["useWebDebugger"] = settings.UseWebDebugger;
+    info["useFastRefresh"] = settings.UseFastRefresh;
+    info["useDeveloperSupport"] = settings.UseDeveloperSupport;
+    info["providers"] = std::move(providers);
+    info["title"] = WinRT::ApplicationView::GetForCurrentView().Title();
+    return info;
+}
+
+int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output) {
+    if (commandLine.kind == CommandLine::Kind::AppService) return RunAppServiceActivation(commandLine);
+
+    StdioWriter writer(output);
+    React::MessageBridge bridge([&writer](const std::string& line) { writer.Write(line); });
+    std::shared_ptr<App> app;
+    bridge.AddHandler("host", [&app](const Json& request) -> Json {
+        if (request["host"] != "info") throw std::invalid_argument("Unknown host request: expected \"info\".");
+        return HostInfo(*app);
+    });
+
+    LineReader reader(inputFd);
+    std::thread serving;
+    auto stopServing = [&] {
+        reader.Stop();
+        if (serving.joinable()) serving.join();
+    };
+
+    WinRT::ExitReason reason;
+    try {
+        reason = WinRT::Application::Start(
+            [&](const WinRT::ApplicationInitializationCallbackParams&) {
+                auto made = std::make_shared<App>();
+                made->Host().SetEventSink(bridge.MakeEventSink());
+                made->Host().OnInstanceCreated([&bridge](React::ReactInstance& instance) { bridge.Attach(&instance); });
+                app = made;
+                return made;
+            },
+            WinRT::Application::StartOptions{
+                ActivationOf(commandLine),
+                [&] {
+                    serving = std::thread([&] {
+                        bool ended = reader.Run([&bridge](std::string_view line) { bridge.HandleLine(line); });
+                        if (!ended) return;
+                        // The JavaScript side closed its end: answer what it asked, then end the application.
+                        bridge.WaitIdle();
+                        if (auto current = WinRT::Application::Current()) current->Exit();
+                    });
+                },
+                [&](WinRT::ExitReason) {
+                    stopServing();
+                    bridge.WaitIdle();
+                    bridge.Attach(nullptr);
+                }});
+    } catch (const std::exception& e) {
+        stopServing();
+        bridge.Attach(nullptr);
+        std::fprintf(stderr, "velmo: start-up failed: %s\n", OneLine(e.what()).c_str());
+        return ExitStartupFailure;
+    }
+    std::fflush(output);
+    return reason == WinRT::ExitReason::Restart ? ExitRestart : ExitOk;
+}
+
+}  // namespace QX::Velmo

@@ -1,0 +1,141 @@
+#include "framework/lifecycle/LifecycleModule.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "framework/lifecycle/ReactHostReload.h"
+
+namespace QX::AppFramework::AppLifecycle {
+
+void LifecycleApplication::Exit() {
+    auto app = WinRT::Application::Current();
+    if (!app) throw std::logic_error("The application is not running.");
+    app->Exit();
+}
+
+std::shared_ptr<WinRT::AsyncAction> LifecycleApplication::ReloadReactBundle(const React::ReactContext& context) {
+    auto reload = ReactHostReload::Find(context);
+    if (!reload) throw std::logic_error("The current application is not a React application.");
+    return reload();
+}
+
+std::future<WinRT::AppRestartFailureReason> LifecycleApplication::RequestRestartAsync(const std::string& arguments) {
+    return WinRT::CoreApplication::RequestRestartAsync(arguments);
+}
+
+void LifecycleModule::Events::Raise(std::function<void(bool)> Events::*slot) {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard lock(mutex);
+        handler = this->*slot;
+    }
+    if (handler) handler(true);
+}
+
+LifecycleModule::LifecycleModule() : LifecycleModule(std::make_shared<LifecycleApplication>()) {}
+
+LifecycleModule::LifecycleModule(std::shared_ptr<ILifecycleApplication> application)
+    : application_(std::move(application)) {
+    Subscribe();
+}
+
+void LifecycleModule::Subscribe() {
+    auto app = WinRT::Application::Current();
+    if (!app) return;  // no application runs (a host without one): there is nothing to hear
+    subscribedTo_ = app;
+    auto events = events_;
+    suspendingToken_ = app->Suspending.Add(
+        [events](WinRT::Application&, const WinRT::SuspendingEventArgs&) { events->Raise(&Events::suspend); });
+    resumingToken_ = app->Resuming.Add([events](WinRT::Application&) { events->Raise(&Events::resume); });
+}
+
+LifecycleModule::~LifecycleModule() {
+    // A reload makes a new module that subscribes again; the old one stops listening.
+    if (auto app = subscribedTo_.lock()) {
+        app->Suspending.Remove(suspendingToken_);
+        app->Resuming.Remove(resumingToken_);
+    }
+}
+
+void LifecycleModule::AppSuspendEvent(std::function<void(bool)> handler) {
+    std::lock_guard lock(events_->mutex);
+    events_->suspend = std::move(handler);
+}
+
+void LifecycleModule::AppResumeEvent(std::function<void(bool)> handler) {
+    std::lock_guard lock(events_->mutex);
+    events_->resume = std::move(handler);
+}
+
+void LifecycleModule::HandleOnSuspending(WinRT::Application&, const WinRT::SuspendingEventArgs&) {
+    events_->Raise(&Events::suspend);
+}
+
+void LifecycleModule::HandleOnResuming(WinRT::Application&) { events_->Raise(&Events::resume); }
+
+void LifecycleModule::CloseByUser(React::ReactPromise<void> promise) {
+    try {
+        application_->Exit();
+        promise.Resolve();
+    } catch (...) {
+        Common::ReactModuleTools::Reject("AppLifecycle.CloseByUser error", std::current_exception(), promise);
+    }
+}
+
+void LifecycleModule::ReloadWindowsApp() {
+    try {
+        // The answer is not awaited: an accepted restart ends the process.
+        (void)application_->RequestRestartAsync(RestartArguments);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmo: the restart request failed: %s\n", e.what());
+    }
+}
+
+void LifecycleModule::Restart(React::ReactPromise<void> promise) {
+    try {
+        auto reload = application_->ReloadReactBundle(context_);
+        // Started, not awaited: a failure of the reload itself is only written to the diagnostic console.
+        if (reload) {
+            std::weak_ptr<WinRT::AsyncAction> weak = reload;
+            reload->Completed([weak] {
+                auto action = weak.lock();
+                if (!action) return;
+                try {
+                    action->GetResults();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "velmo: reloading the JavaScript instance failed: %s\n", e.what());
+                }
+            });
+        }
+        promise.Resolve();
+    } catch (...) {
+        ReloadWindowsApp();
+        Common::ReactModuleTools::Reject("AppLifecycle.RequestRestart error", std::current_exception(), promise);
+    }
+}
+
+void LifecycleModule::Register(Common::ModuleBuilder<LifecycleModule>& m) {
+    m.Promise("closeByUser", &LifecycleModule::CloseByUser, "AppLifecycle.CloseByUser error");
+    m.Promise("restart", &LifecycleModule::Restart, "AppLifecycle.RequestRestart error");
+    auto module = m.ModulePtr();
+    m.Initializer([module](const React::ReactContext& context) {
+        module->context_ = context;
+        module->AppSuspendEvent([context](bool value) {
+            context.EmitEvent(React::DeviceEventEmitter, "appSuspendEvent", value);
+        });
+    });
+    m.Initializer([module](const React::ReactContext& context) {
+        module->AppResumeEvent([context](bool value) {
+            context.EmitEvent(React::DeviceEventEmitter, "appResumeEvent", value);
+        });
+    });
+}
+
+std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
+    return std::make_shared<Common::PackageProvider>("QX.AppFramework.AppLifecycle.ReactPackageProvider",
+                                                     [](React::IReactPackageBuilder& b) {
+                                                         Common::AddModule<LifecycleModule>(b, "LifecycleModule");
+                                                     });
+}
+
+}  // namespace QX::AppFramework::AppLifecycle
