@@ -101,6 +101,7 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
                     stopServing();
                     bridge.WaitIdle();
                     bridge.Attach(nullptr);
+                    app.reset();  // the application object ends with the platform's teardown, on its thread
                 }});
     } catch (const std::exception& e) {
         stopServing();

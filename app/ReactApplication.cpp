@@ -19,6 +19,17 @@ std::shared_ptr<ReactNativeHost> ReactNativeHost::Create() {
     return host;
 }
 
+ReactNativeHost::~ReactNativeHost() {
+    // Let the JavaScript thread finish what it runs, so the last hold on the instance's state is not
+    // released on that thread (a dispatcher must not be destroyed by its own thread).
+    if (instance_ && !instance_->JSDispatcher().HasThreadAccess()) {
+        try {
+            instance_->JSDispatcher().RunSync([] {});
+        } catch (...) {
+        }
+    }
+}
+
 void ReactNativeHost::SetEventSink(EventSink sink) {
     std::lock_guard lock(mutex_);
     sink_ = std::move(sink);

@@ -19,6 +19,7 @@ namespace Velmo::Platform::React {
 class ReactNativeHost : public std::enable_shared_from_this<ReactNativeHost> {
 public:
     static std::shared_ptr<ReactNativeHost> Create();
+    ~ReactNativeHost();
 
     ReactInstanceSettings& InstanceSettings() { return settings_; }
     const ReactInstanceSettings& InstanceSettings() const { return settings_; }

@@ -19,7 +19,11 @@ using namespace QX::AppFramework::AppLifecycle;
 namespace WinRT = ::Velmo::Platform::WinRT;
 namespace React = ::Velmo::Platform::React;
 using ::Velmo::Platform::Json;
-using ::Velmo::Testing::HostHarness;
+// The harness, drained on destruction: the JavaScript thread finishes its task before the instance goes.
+struct HostHarness : ::Velmo::Testing::HostHarness {
+    using ::Velmo::Testing::HostHarness::HostHarness;
+    ~HostHarness() { Instance().JSDispatcher().RunSync([] {}); }
+};
 
 std::optional<std::string> Setting(const std::string& key) {
     auto v = WinRT::ApplicationData::Current()->LocalSettings().Values().TryLookup(key);

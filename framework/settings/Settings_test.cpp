@@ -18,7 +18,11 @@ namespace {
 
 namespace WinRT = ::Velmo::Platform::WinRT;
 using ::Velmo::Platform::Json;
-using ::Velmo::Testing::HostHarness;
+// The harness, drained on destruction: the JavaScript thread finishes its task before the instance goes.
+struct HostHarness : ::Velmo::Testing::HostHarness {
+    using ::Velmo::Testing::HostHarness::HostHarness;
+    ~HostHarness() { Instance().JSDispatcher().RunSync([] {}); }
+};
 using QX::AppFramework::RNFileSystem::RNFileSystemModule;
 
 struct SettingsModule : ::testing::Test {
