@@ -1,6 +1,7 @@
 #include "tools/services/SystemPropertiesService.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <set>
@@ -8,7 +9,7 @@
 
 #include "bridge/RpcClient.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesEnums.h"
-#include "platform/winrt/AppServiceCatalog.h"
+#include "platform/winrt/Package.h"
 #include "tools/ServiceSimulator.h"
 
 namespace Velmo::Tools {
@@ -21,6 +22,7 @@ using Registration = SimulatedSystemProperties::Registration;
 struct SimulatedSystemProperties::State {
     Json data;
     mutable std::mutex mutex;
+    mutable std::condition_variable launched;
     std::vector<Registration> power;
     std::vector<Registration> corvel;
     std::vector<Registration> appPackage;
@@ -181,6 +183,7 @@ ServiceReply Launch(SimulatedSystemProperties::State& state, std::uint32_t comma
         std::lock_guard lock(state.mutex);
         state.launches.push_back({command, parameter});
     }
+    state.launched.notify_all();
     if (command == static_cast<std::uint32_t>(SystemPropertiesServiceCommands::LaunchVelmoUwpIfNeeded))
         return Answer(ProfileValue(state.data, "startingPoint", 1), "startingPoint");
     return Answer(ProfileValue(state.data, "launched", true), "launched");
@@ -306,6 +309,22 @@ std::vector<SimulatedSystemProperties::LaunchRequest> SimulatedSystemProperties:
     std::lock_guard lock(state_->mutex);
     return state_->launches;
 }
+std::vector<SimulatedSystemProperties::LaunchRequest> SimulatedSystemProperties::WaitForLaunchRequests(
+    std::size_t count) const {
+    std::unique_lock lock(state_->mutex);
+    state_->launched.wait(lock, [&] { return state_->launches.size() >= count; });
+    return state_->launches;
+}
+
+SimulatedSystemProperties::WakeUp SimulatedSystemProperties::SetupCompleted(std::string packageFamilyName) {
+    WakeUp w;
+    w.PackageFamilyName = std::move(packageFamilyName);
+    w.AppServiceName = "Qx.Kaviro.MachineEventHandler";
+    w.Message = Json::object();
+    w.Message["message"] = R"({"command":"oobe_completed"})";
+    return w;
+}
+
 std::vector<SimulatedSystemProperties::WakeUp> SimulatedSystemProperties::PowerEventOccurred(std::uint32_t powerEvent) const {
     std::lock_guard lock(state_->mutex);
     return WakeUpsFor(state_->power, powerEvent);
@@ -318,8 +337,12 @@ std::vector<SimulatedSystemProperties::WakeUp> SimulatedSystemProperties::Corvel
 WakeUpDelivery DeliverWakeUp(const SimulatedSystemProperties::WakeUp& wakeUp,
                              const Platform::WinRT::BackgroundActivationHandler& activate) {
     using namespace Platform::WinRT;
-    if (wakeUp.PackageFamilyName != AppServiceCatalog::RunningPackageFamilyName())
-        throw std::invalid_argument("the wake-up is addressed to another package");
+    std::string running;
+    try {
+        running = Package::Current().Id().FamilyName();
+    } catch (const NoPackageIdentityError&) {
+    }
+    if (wakeUp.PackageFamilyName != running) throw std::invalid_argument("the wake-up is addressed to another package");
     ValueSet message = ValueSet::FromJson(wakeUp.Message);
     auto activation = AppServiceActivation::Create(wakeUp.AppServiceName, "");
     activation.TaskInstance->Run([&](const std::shared_ptr<IBackgroundTaskInstance>& task) {

@@ -9,6 +9,7 @@
 //       "mcAfeeStubExecuted": false, "sleepState": 0 }
 // Every member is optional (those are the defaults); any of them may be {"$status": N}.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -53,11 +54,16 @@ public:
     std::vector<Registration> CorvelRegistrations() const;
     std::vector<Registration> AppPackageRegistrations() const;
     std::vector<LaunchRequest> LaunchRequests() const;
+    // Blocks until at least `count` launch requests have arrived, then gives them all.
+    std::vector<LaunchRequest> WaitForLaunchRequests(std::size_t count) const;
 
     // The wake-ups the service sends when the event occurs: one for each registration of the event whose
     // action is the app-service notification (2), in the order they were registered.
     std::vector<WakeUp> PowerEventOccurred(std::uint32_t powerEvent) const;
     std::vector<WakeUp> CorvelEventOccurred(std::uint32_t corvelEvent) const;
+    // The wake-up the services send the application's app service once the first-run setup of Windows
+    // has completed.
+    static WakeUp SetupCompleted(std::string packageFamilyName);
 
     struct State;
     explicit SimulatedSystemProperties(std::shared_ptr<State> state) : state_(std::move(state)) {}
