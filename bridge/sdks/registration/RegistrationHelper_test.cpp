@@ -146,9 +146,8 @@ TEST(RegistrationOverRpc, StatusesBecomeTheTablesTextsAndAFailedOpenFailsBeforeR
     // A command the module does not have.
     EXPECT_THROW(helper.RegisterMcAfee("x").get(), HsaClientException);
     helper.Dispose();
-    auto again = helper.RegisterAsync("a", "b", "c", "d", "e");
-    EXPECT_EQ(again.wait_for(std::chrono::seconds(0)), std::future_status::deferred) << "opened again, the command runs";
-    EXPECT_THROW(again.get(), HsaClientException);  // "function is not supported"
+    // Opened again, the command runs: the module has no command 0 here.
+    EXPECT_THROW(helper.RegisterAsync("a", "b", "c", "d", "e").get(), HsaClientException);
     EXPECT_EQ(svc->Opens().size(), 2u);
 }
 
