@@ -1,13 +1,37 @@
 #include "app/AppServiceActivation.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "app/Program.h"
+#include "platform/winrt/AppServiceActivation.h"
+#include "platform/winrt/Application.h"
 
 namespace QX::Velmo {
 
-int RunAppServiceActivation(const CommandLine&) {
-    // The app-service channel is not part of this build yet.
-    std::fprintf(stderr, "velmo: start-up failed: background app-service activation is not available in this build\n");
-    return 1;
+int RunAppServiceActivation(const CommandLine& commandLine) {
+    namespace WinRT = ::Velmo::Platform::WinRT;
+    try {
+        // The application object starts without a launch, as for any background activation.
+        WinRT::ApplicationHost host(
+            [](const WinRT::ApplicationInitializationCallbackParams&) { return std::make_shared<App>(); });
+        std::string reply = WinRT::DeliverAppServiceRequest(
+            commandLine.appServiceName, commandLine.appServiceCaller, commandLine.appServiceMessage,
+            [&](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
+                host.ActivateBackground(WinRT::BackgroundActivatedEventArgs(task));
+            });
+        std::fprintf(stdout, "%s\n", reply.c_str());
+        std::fflush(stdout);
+        return Program::ExitOk;
+    } catch (const std::exception& e) {
+        std::string reason = e.what();
+        for (auto& c : reason)
+            if (c == '\n' || c == '\r') c = ' ';
+        std::fprintf(stderr, "velmo: start-up failed: %s\n", reason.c_str());
+        return Program::ExitStartupFailure;
+    }
 }
 
 }  // namespace QX::Velmo

@@ -110,7 +110,9 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     std::set<std::string> modules;
     for (const auto& m : a.app().Host().Instance()->Modules()) modules.insert(m.name);
     EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule",
-                                              "LifecycleModule", "LocalAppSettingsModule"}));
+                                              "LifecycleModule", "LocalAppSettingsModule", "UpgradeModule",
+                                              "DeviceInfoModule", "NetInfo", "LocalizationModule", "ToastModule",
+                                              "CameraInfoModule", "NotificationsModule", "AppServiceModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <chrono>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,6 +60,10 @@ Json Program::HostInfo(const App& app) {
     return info;
 }
 
+namespace {
+constexpr std::chrono::seconds kAnswerGrace{30};
+}  // namespace
+
 int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output) {
     if (commandLine.kind == CommandLine::Kind::AppService) return RunAppServiceActivation(commandLine);
 
@@ -93,13 +99,16 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
                         bool ended = reader.Run([&bridge](std::string_view line) { bridge.HandleLine(line); });
                         if (!ended) return;
                         // The JavaScript side closed its end: answer what it asked, then end the application.
-                        bridge.WaitIdle();
+                        // A call that never ends (an event listen nobody stops) does not keep it alive.
+                        bridge.WaitIdle(kAnswerGrace);
                         if (auto current = WinRT::Application::Current()) current->Exit();
                     });
                 },
                 [&](WinRT::ExitReason) {
                     stopServing();
-                    bridge.WaitIdle();
+                    // Pending answers are written before the exit; a call whose method waits on the platform
+                    // for ever (the caller of an accepted restart) is not waited for beyond the grace time.
+                    bridge.WaitIdle(kAnswerGrace);
                     bridge.Attach(nullptr);
                     app.reset();  // the application object ends with the platform's teardown, on its thread
                 }});

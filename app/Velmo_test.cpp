@@ -338,8 +338,7 @@ TEST(ProgramMain, AnAcceptedRestartEndsWithStatus75) {
     char c;
     while (read(out[0], &c, 1) == 1 && c != '\n') got += c;  // the bridge serves: the application runs
     EXPECT_EQ(Json::parse(got)["id"], 1);
-    EXPECT_EQ(::Velmo::Platform::WinRT::CoreApplication::RequestRestartAsync("x").get(),
-              ::Velmo::Platform::WinRT::AppRestartFailureReason::RestartPending);
+    auto accepted = ::Velmo::Platform::WinRT::CoreApplication::RequestRestartAsync("x");
     EXPECT_EQ(status.get(), QX::Velmo::Program::ExitRestart);
     std::fclose(output);
     close(in[0]);

@@ -71,7 +71,7 @@ public:
     static RpcClientResult ExecuteCommand(RpcClient& client, const UtilHelper& utilHelper, std::string_view serviceName,
                                           std::string_view message, std::uint32_t command);
 
-private:
+    // The part after BeginCommand: the command and the reading of its reply. Throws HsaClientException.
     template <class T>
     static T FinishCommand(RpcClient& client, const UtilHelper& utilHelper, Logging::IHsaEventSource* logger,
                            std::string_view serviceName, std::string_view message, std::uint32_t command,

@@ -128,6 +128,22 @@ TEST_F(RunnerTest, AFailedOpenSendsNothingAndTheFutureHasFailedOnReturn) {
     EXPECT_EQ(Run<std::int32_t>(2).get(), 12);
 }
 
+TEST_F(RunnerTest, ADroppedSessionAndAHostThatIsGoneAreSystemStatuses) {
+    svc->Start();
+    EXPECT_EQ(Run<std::int32_t>(2).get(), 12);
+    auto sessions = svc->Sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    svc->DropSession(sessions[0]);
+    svc->WaitForSessionEnd(sessions[0]);
+    auto e = FailureOf(Run<std::int32_t>(2));
+    EXPECT_EQ(e.HResult(), 6);
+    EXPECT_EQ(e.Message(), "System Error: Refer to MSDN");
+    svc->Stop();
+    e = FailureOf(Run<std::int32_t>(2));  // the client still counts itself open: the command finds nobody
+    EXPECT_EQ(e.HResult(), 1722);
+    EXPECT_EQ(e.Message(), "System Error: Refer to MSDN");
+}
+
 TEST_F(RunnerTest, NullClientOrHelperFailsAtOnceWithoutLogging) {
     auto f1 = RpcClientUtil::RunCustomCapabilityCommandAsync<int>(nullptr, &util, &log, "FileSystemService", "{}", 2);
     auto f2 = RpcClientUtil::RunCustomCapabilityCommandAsync<int>(RpcClient::GetClientForEndpoint(SysInfo), nullptr, &log,

@@ -15,8 +15,10 @@
 // GetCPUUsageAsync() runs the command through the generic runner and gives a std::future<std::int32_t>;
 // GetCPUUsageAsync.Run() is the synchronous core, for work that already runs on the pool. A request
 // command builds Request(args...) on the calling thread (a validation failure fails the future) and sends
-// request.ToJson() as compact JSON. Only an operation that post-processes its reply needs a body; it calls
-// ServiceSdk<S>::Run / RunAsync itself.
+// request.ToJson() as compact JSON. Only an operation that post-processes its reply needs a body: it calls
+// ServiceSdk<S>::RunAsync<T>(id, message, "ReadString", read), where `read` turns the runner's T into the
+// result on the pool; the runner's failures reach the caller unchanged, a failure of `read` is re-raised
+// with the operation's name.
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -82,6 +84,48 @@ public:
         return Utils::RpcClientUtil::RunCustomCapabilityCommand<T>(client(), &utilHelper(), &logger(), S.ServiceName,
                                                                    message, command, S.ResultJsonName);
     }
+
+    // An operation that post-processes the runner's value with `read` (on the pool for the asynchronous
+    // form). A failure of `read` becomes utilHelper().GenerateException(operation, its message, it as inner
+    // exception), logged at Warning; the runner's own failures pass unchanged.
+    template <class T, class F>
+    static auto RunAsync(std::uint32_t command, std::string message, std::string_view operation, F read)
+        -> std::future<std::invoke_result_t<F&, T>> {
+        using R = std::invoke_result_t<F&, T>;
+        try {
+            auto c = client();
+            Utils::RpcClientUtil::BeginCommand(c.get(), &utilHelper());
+            return ::Velmo::Platform::ThreadPool::Default().Run(
+                [c = std::move(c), message = std::move(message), command, operation, read = std::move(read)]() mutable {
+                    T value = Utils::RpcClientUtil::FinishCommand<T>(*c, utilHelper(), &logger(), S.ServiceName, message,
+                                                                     command, S.ResultJsonName);
+                    return Read(operation, read, std::move(value));
+                });
+        } catch (...) {
+            return Utils::FailedFuture<R>(std::current_exception());
+        }
+    }
+    template <class T, class F>
+    static auto Run(std::uint32_t command, std::string_view message, std::string_view operation, F read) {
+        return Read(operation, read, Run<T>(command, message));
+    }
+
+private:
+    template <class F, class T>
+    static auto Read(std::string_view operation, F& read, T value) {
+        try {
+            return read(std::move(value));
+        } catch (...) {
+            std::string message;
+            try {
+                throw;
+            } catch (const std::exception& e) {
+                message = e.what();
+            } catch (...) {
+            }
+            utilHelper().GenerateException(operation, message, std::current_exception()).Throw();
+        }
+    }
 };
 
 template <class E>
@@ -99,7 +143,13 @@ struct Command {
     template <class E>
     constexpr Command(E id, std::string_view message = S.DefaultMessage) : Id(CommandId(id)), Message(message) {}
 
-    std::future<T> operator()() const { return ServiceSdk<S>::template RunAsync<T>(Id, std::string(Message)); }
+    std::future<T> operator()() const {
+        try {
+            return ServiceSdk<S>::template RunAsync<T>(Id, std::string(Message));
+        } catch (...) {
+            return Utils::FailedFuture<T>(std::current_exception());
+        }
+    }
     T Run() const { return ServiceSdk<S>::template Run<T>(Id, Message); }
 };
 

@@ -112,4 +112,41 @@ TEST_F(ServiceSdkTest, TableRowsWithoutTextAndGapsAndTheDeclaredEventSource) {
                                     {"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - Unknown application error code"}}));
 }
 
+// An operation with a body: it reads a member of the runner's object itself.
+std::future<std::string> ReadNameAsync() {
+    return ServiceSdk<SampleService>::RunAsync<Qx::Bridge::Client::Utils::JsonObject>(
+        3, R"({"name":"n"})", "ReadName", [](Qx::Bridge::Client::Utils::JsonObject reply) {
+            return reply.Value.at("name").get<std::string>();  // throws when it is missing
+        });
+}
+
+TEST_F(ServiceSdkTest, AnOperationsOwnReadingFailsWithItsNameAndTheRunnersFailuresPassUnchanged) {
+    Velmo::Platform::Etw::TraceSession session;
+    session.EnableProvider("Qx-Bridge-Tarn");
+    svc->Start();
+    EXPECT_EQ(ReadNameAsync().get(), "n");
+    EXPECT_EQ((ServiceSdk<SampleService>::Run<Qx::Bridge::Client::Utils::JsonObject>(
+                  3, R"({"name":"s"})", "ReadName", [](auto reply) { return reply.Value.at("name").template get<std::string>(); })),
+              "s");
+
+    svc->On("SampleService", 3, [](const std::string&, const ProgressSink&) { return ServiceReply{0, R"({"result":{}})"}; });
+    try {
+        ReadNameAsync().get();
+        ADD_FAILURE();
+    } catch (const HsaClientException& e) {
+        EXPECT_EQ(e.HResult(), HsaClientException::DefaultHResult);
+        EXPECT_NE(e.InnerException(), nullptr);
+        EXPECT_EQ(LinesOf(session, "Qx-Bridge-Tarn").back(), (LogLine{"Warn", "UtilHelper.ReadName - " + e.Message()}));
+    }
+
+    svc->On("SampleService", 3, [](const std::string&, const ProgressSink&) { return ServiceReply{SampleErrors::InternalError, {}}; });
+    try {
+        ReadNameAsync().get();
+        ADD_FAILURE();
+    } catch (const HsaClientException& e) {
+        EXPECT_EQ(e.HResult(), SampleErrors::InternalError);
+        EXPECT_EQ(e.Message(), "internal service error");
+    }
+}
+
 }  // namespace

@@ -14,8 +14,12 @@ HostHarness::HostHarness(std::vector<std::shared_ptr<Platform::React::IReactPack
 }
 
 HostHarness::~HostHarness() {
+    // Let answers still on their way finish before the bridge goes; a call that never settles is
+    // rejected when its module's instance is destroyed below.
+    bridge_->WaitIdle(std::chrono::seconds(10));
     bridge_->Attach(nullptr);
     instance_.reset();
+    bridge_->WaitIdle(std::chrono::seconds(10));
 }
 
 void HostHarness::OnLine(const std::string& line) {

@@ -171,3 +171,16 @@ TEST_F(Manager, FailuresAreWrappedWithTheOperationsText) {
               "QX.AppFramework.AppService AppServiceConnectionManager.AddAppServiceConnection "
               "Velmo.Platform.WinRT.InvalidCastError: Specified cast is not valid.");
 }
+
+TEST_F(Manager, AFailingRequestStillEndsSoTheSenderIsNotLeftWaiting) {
+    handlers.RegisterAppServiceEventHandler("svc");
+    auto peer = scope.Connect("svc", "Peer_1");
+    auto token = manager.AppServiceEvent.Add([](const Json&) { throw std::runtime_error("subscriber failed"); });
+    auto response = peer.CallerConnection->SendMessageAsync({{"q", "1"}}).get();
+    manager.AppServiceEvent.Remove(token);
+    EXPECT_EQ(response.Status(), AppServiceResponseStatus::Success);
+    EXPECT_FALSE(response.Message().has_value());
+    // The failure came before the timer started: nothing expires, and no answer is expected.
+    scope.Clock().Advance(1h);
+    EXPECT_TRUE(scope.IsLive("svc"));
+}

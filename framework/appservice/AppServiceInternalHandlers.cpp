@@ -95,14 +95,14 @@ AppServiceResponseModel AppServiceInternalHandlers::SendMessageAsync(const std::
 }
 
 void AppServiceInternalHandlers::RegisterAppServiceEventHandler(const std::string& appServiceName) {
-    auto& registry = AppServiceConnectionManager::AppServiceConnections();
+    auto& registry = _appServiceConnectionManager.AppServiceConnections();
     if (registry.ContainsKey(appServiceName)) throw AppServiceException("App service handler already registered.");
     registry.TryAdd(appServiceName, nullptr);
 }
 
 bool AppServiceInternalHandlers::RemoveAppServiceEventHandler(const std::string& appServiceName) {
     AppServiceConnectionRegistry::Entry removed;
-    const bool existed = AppServiceConnectionManager::AppServiceConnections().TryRemove(appServiceName, removed);
+    const bool existed = _appServiceConnectionManager.AppServiceConnections().TryRemove(appServiceName, removed);
     if (removed) {
         removed->Connection->Dispose();
         removed->Deferral.Complete();
@@ -112,7 +112,7 @@ bool AppServiceInternalHandlers::RemoveAppServiceEventHandler(const std::string&
 
 bool AppServiceInternalHandlers::AppServiceAvailable(const std::string& appServiceName) {
     AppServiceConnectionRegistry::Entry entry;
-    return AppServiceConnectionManager::AppServiceConnections().TryGetValue(appServiceName, entry) && entry != nullptr;
+    return _appServiceConnectionManager.AppServiceConnections().TryGetValue(appServiceName, entry) && entry != nullptr;
 }
 
 bool AppServiceInternalHandlers::AppServiceAvailable(const std::string& appServiceName, const std::string& pfn) {
@@ -135,7 +135,7 @@ AppServiceResponseModel AppServiceInternalHandlers::SendMessageToAppService(cons
         std::shared_ptr<IConnectionWrapper> wrapper;
         if (pfn.empty()) {
             AppServiceConnectionRegistry::Entry entry;
-            if (!AppServiceConnectionManager::AppServiceConnections().TryGetValue(appServiceName, entry) || !entry)
+            if (!_appServiceConnectionManager.AppServiceConnections().TryGetValue(appServiceName, entry) || !entry)
                 throw AppServiceException(NoConnectionText);
             wrapper = _connectionWrapperCreator->CreateConnectionWrapper(entry->Connection);
         } else {
@@ -158,7 +158,7 @@ AppServiceResponseModel AppServiceInternalHandlers::SendMessageToAppService(cons
 AppServiceResponseModel AppServiceInternalHandlers::SendResponseToAppService(const std::string& appServiceName,
                                                                              const Json& message, bool closeConnection) {
     AppServiceConnectionRegistry::Entry entry;
-    auto& registry = AppServiceConnectionManager::AppServiceConnections();
+    auto& registry = _appServiceConnectionManager.AppServiceConnections();
     try {
         bool hasTimer = false;
         ResponseTimer::Instance().StopTimer(appServiceName, hasTimer);

@@ -17,6 +17,12 @@ protected:
     AppServiceTestScope scope;  // before the host: its clock and identity outlive the module
     ::Velmo::Testing::HostHarness host{{MakeReactPackageProvider()}};
 
+    // Lets the bridge and the JavaScript thread finish with the last call before the host goes away.
+    void TearDown() override {
+        host.Bridge().WaitIdle();
+        host.Instance().Context().JSDispatcher().RunSync([] {});
+    }
+
     ::Velmo::Testing::Answer Call(const std::string& method, Json args) { return host.Call("AppServiceModule", method, std::move(args)); }
 };
 

@@ -18,37 +18,28 @@ public:
     WallTime WallNow() const override { return std::chrono::system_clock::now(); }
     TimerId ScheduleAt(SteadyTime due, std::function<void()> fn) override {
         std::lock_guard lock(mutex_);
-        TimerId id = next_++;
-        due_.emplace(due, std::make_pair(id, std::move(fn)));
+        TimerId id = due_.Add(due, std::move(fn));
         cv_.notify_one();
         return id;
     }
     bool Cancel(TimerId id) override {
         std::lock_guard lock(mutex_);
-        for (auto it = due_.begin(); it != due_.end(); ++it) {
-            if (it->second.first == id) {
-                due_.erase(it);
-                return true;
-            }
-        }
-        return false;
+        return due_.Remove(id);
     }
 
 private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            if (due_.empty()) {
+            if (due_.Empty()) {
                 cv_.wait(lock);
                 continue;
             }
-            auto first = due_.begin();
-            if (first->first > std::chrono::steady_clock::now()) {
-                cv_.wait_until(lock, first->first);
+            if (due_.Earliest() > std::chrono::steady_clock::now()) {
+                cv_.wait_until(lock, due_.Earliest());
                 continue;
             }
-            auto fn = std::move(first->second.second);
-            due_.erase(first);
+            auto fn = due_.PopEarliest();
             lock.unlock();
             ThreadPool::Default().Submit(std::move(fn));
             lock.lock();
@@ -56,14 +47,38 @@ private:
     }
     std::mutex mutex_;
     std::condition_variable cv_;
-    TimerId next_ = 1;
-    std::multimap<SteadyTime, std::pair<TimerId, std::function<void()>>> due_;
+    ClockInternal::DueList due_;
     std::thread thread_;
 };
 
 std::atomic<Clock*> g_current{nullptr};
 
 }  // namespace
+
+namespace ClockInternal {
+std::uint64_t DueList::Add(SteadyTime due, std::function<void()> fn) {
+    std::uint64_t id = next_++;
+    due_.emplace(due, std::make_pair(id, std::move(fn)));
+    return id;
+}
+
+bool DueList::Remove(std::uint64_t id) {
+    for (auto it = due_.begin(); it != due_.end(); ++it) {
+        if (it->second.first == id) {
+            due_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::function<void()> DueList::PopEarliest() {
+    auto first = due_.begin();
+    auto fn = std::move(first->second.second);
+    due_.erase(first);
+    return fn;
+}
+}  // namespace ClockInternal
 
 Clock& Clock::Real() {
     static RealClock* clock = new RealClock();  // never destroyed: timers may fire during exit
@@ -91,32 +106,24 @@ WallTime ManualClock::WallNow() const {
 
 Clock::TimerId ManualClock::ScheduleAt(SteadyTime due, std::function<void()> fn) {
     std::lock_guard lock(mutex_);
-    TimerId id = next_++;
-    due_.emplace(due, std::make_pair(id, std::move(fn)));
-    return id;
+    return due_.Add(due, std::move(fn));
 }
 
 bool ManualClock::Cancel(TimerId id) {
     std::lock_guard lock(mutex_);
-    for (auto it = due_.begin(); it != due_.end(); ++it) {
-        if (it->second.first == id) {
-            due_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    return due_.Remove(id);
 }
 
 void ManualClock::Advance(Duration by) {
     std::unique_lock lock(mutex_);
     const SteadyTime target = now_ + by;
     // Callbacks may schedule further callbacks; those that fall due within the advance run too.
-    while (!due_.empty() && due_.begin()->first <= target) {
-        auto first = due_.begin();
-        wall_ += first->first - now_ > Duration::zero() ? first->first - now_ : Duration::zero();
-        if (first->first > now_) now_ = first->first;
-        auto fn = std::move(first->second.second);
-        due_.erase(first);
+    while (!due_.Empty() && due_.Earliest() <= target) {
+        if (due_.Earliest() > now_) {
+            wall_ += due_.Earliest() - now_;
+            now_ = due_.Earliest();
+        }
+        auto fn = due_.PopEarliest();
         lock.unlock();
         fn();
         lock.lock();
@@ -132,7 +139,7 @@ void ManualClock::SetWallTime(WallTime wall) {
 
 std::size_t ManualClock::PendingCount() const {
     std::lock_guard lock(mutex_);
-    return due_.size();
+    return due_.Size();
 }
 
 Timer::Timer(Clock& clock, Duration delay, std::function<void()> fn)

@@ -14,6 +14,23 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 using WallTime = std::chrono::system_clock::time_point;
 using Duration = std::chrono::steady_clock::duration;
 
+namespace ClockInternal {
+// Callbacks ordered by due time, with ids for cancellation. Not locked: its owner locks.
+class DueList {
+public:
+    std::uint64_t Add(SteadyTime due, std::function<void()> fn);
+    bool Remove(std::uint64_t id);
+    bool Empty() const { return due_.empty(); }
+    std::size_t Size() const { return due_.size(); }
+    SteadyTime Earliest() const { return due_.begin()->first; }
+    std::function<void()> PopEarliest();
+
+private:
+    std::uint64_t next_ = 1;
+    std::multimap<SteadyTime, std::pair<std::uint64_t, std::function<void()>>> due_;
+};
+}  // namespace ClockInternal
+
 class Clock {
 public:
     using TimerId = std::uint64_t;
@@ -49,8 +66,7 @@ private:
     mutable std::mutex mutex_;
     SteadyTime now_;
     WallTime wall_;
-    TimerId next_ = 1;
-    std::multimap<SteadyTime, std::pair<TimerId, std::function<void()>>> due_;
+    ClockInternal::DueList due_;
 };
 
 // Cancellable one-shot timer on a clock. Destroying it cancels it.

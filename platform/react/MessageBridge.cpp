@@ -44,15 +44,19 @@ void MessageBridge::Answer(const JSValue& id, const char* key, JSValue value) {
 }
 
 void MessageBridge::Done() {
-    if (pending_.fetch_sub(1) == 1) {
-        std::lock_guard lock(idleMutex_);
-        idle_.notify_all();
-    }
+    // Decrement under the lock: once WaitIdle sees zero, no Done is still touching the bridge.
+    std::lock_guard lock(idleMutex_);
+    if (pending_.fetch_sub(1) == 1) idle_.notify_all();
 }
 
 void MessageBridge::WaitIdle() {
     std::unique_lock lock(idleMutex_);
     idle_.wait(lock, [this] { return pending_.load() == 0; });
+}
+
+bool MessageBridge::WaitIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(idleMutex_);
+    return idle_.wait_for(lock, timeout, [this] { return pending_.load() == 0; });
 }
 
 void MessageBridge::HandleLine(std::string_view line) {

@@ -7,6 +7,7 @@
 // Events are written as {"event":"name","emitter":"RCTDeviceEventEmitter","args":[...]}.
 // Every line gets exactly one answer; bad input is answered with an error, and the bridge keeps serving.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -38,6 +39,7 @@ public:
 
     // Blocks until every request taken so far has been answered.
     void WaitIdle();
+    bool WaitIdle(std::chrono::milliseconds timeout);  // false when requests are still open then
     std::size_t Pending() const { return pending_.load(); }
 
 private:

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/winrt/Package.h"
+
 namespace Velmo::Platform::WinRT {
 
 namespace {
@@ -59,7 +61,12 @@ void AppServiceCatalog::ResetForTesting() {
 }
 
 std::string AppServiceCatalog::RunningPackageFamilyName() {
-    return "";
+    if (!Package::HasIdentity()) return "";
+    try {
+        return Package::Current().Id().FamilyName();
+    } catch (const NoPackageIdentityError&) {
+        return "";
+    }
 }
 
 AppServiceConnectionStatus AppServiceCatalog::Connect(const std::shared_ptr<AppServiceConnection>& client) {

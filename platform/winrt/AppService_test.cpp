@@ -5,6 +5,7 @@
 #include "platform/winrt/AppServiceActivation.h"
 #include "platform/winrt/AppServiceCatalog.h"
 #include "platform/winrt/AppServiceConnection.h"
+#include "platform/winrt/Application.h"
 
 using namespace ::Velmo::Platform::WinRT;
 using ::Velmo::Platform::Json;
@@ -166,4 +167,42 @@ TEST_F(AppServiceStandIn, CommandLineActivationDeliversOneRequestAndPrintsTheRep
     EXPECT_THROW(DeliverAppServiceRequest("Svc", "C", "{not json", activate), std::invalid_argument);
     EXPECT_THROW(DeliverAppServiceRequest("Svc", "C", R"({"a":[1]})", activate), std::invalid_argument);
     EXPECT_FALSE(activated);
+}
+
+namespace {
+// An application that answers its background app-service activation later, off the activation's thread,
+// as an asynchronous handler does: it holds the task's deferral and the request's.
+class AnsweringApp final : public Application {
+public:
+    void OnBackgroundActivated(const BackgroundActivatedEventArgs& args) override {
+        auto task = args.TaskInstance();
+        auto details = TriggerDetailsAs<AppServiceTriggerDetails>(*task);
+        auto taskDeferral = std::make_shared<BackgroundTaskDeferral>(task->GetDeferral());
+        details->AppServiceConnection()->RequestReceived.Add(
+            [this, taskDeferral](const std::shared_ptr<AppServiceConnection>&, const AppServiceRequestReceivedEventArgs& a) {
+                auto requestDeferral = a.GetDeferral();
+                worker = std::thread([a, requestDeferral, taskDeferral]() mutable {
+                    a.Request().SendResponseAsync({{"response", "thanks"}}).get();
+                    requestDeferral.Complete();
+                    taskDeferral->Complete();
+                });
+            });
+    }
+    std::thread worker;
+};
+}  // namespace
+
+TEST_F(AppServiceStandIn, CommandLineActivationReachesTheApplicationsBackgroundHandler) {
+    std::shared_ptr<AnsweringApp> app;
+    std::string line;
+    {
+        ApplicationHost host([&](const ApplicationInitializationCallbackParams&) { return app = std::make_shared<AnsweringApp>(); });
+        line = DeliverAppServiceRequest("Qx.Kaviro.MachineEventHandler", "Caller_1",
+                                        R"({"message":"{\"command\":\"oobe_completed\"}"})",
+                                        [&](const std::shared_ptr<IBackgroundTaskInstance>& task) {
+                                            host.ActivateBackground(BackgroundActivatedEventArgs(task));
+                                        });
+        app->worker.join();
+    }
+    EXPECT_EQ(line, R"({"Status":"Success","Message":{"response":"thanks"}})");
 }

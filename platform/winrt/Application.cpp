@@ -1,5 +1,7 @@
 #include "platform/winrt/Application.h"
 
+#include <vector>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -10,7 +12,9 @@ namespace Velmo::Platform::WinRT {
 namespace {
 std::mutex g_hostMutex;
 ApplicationHost* g_host = nullptr;
-std::atomic<AppRestartFailureReason> g_restartAnswer{AppRestartFailureReason::RestartPending};
+std::optional<AppRestartFailureReason> g_restartRefusal;  // guarded by g_restartMutex; empty: accepted
+// Answers of accepted restarts: kept, never set, so their callers wait until the process ends.
+std::vector<std::promise<AppRestartFailureReason>>* g_acceptedRestarts = new std::vector<std::promise<AppRestartFailureReason>>();
 std::mutex g_restartMutex;
 std::optional<std::string> g_lastRestartArguments;
 
@@ -101,24 +105,31 @@ CoreApplicationView& CoreApplication::GetCurrentView() { return RunningHost().co
 
 std::future<AppRestartFailureReason> CoreApplication::RequestRestartAsync(const std::string& launchArguments) {
     std::promise<AppRestartFailureReason> answer;
+    auto future = answer.get_future();
+    std::optional<AppRestartFailureReason> refusal;
     {
         std::lock_guard lock(g_restartMutex);
         g_lastRestartArguments = launchArguments;
+        refusal = g_restartRefusal;
     }
-    AppRestartFailureReason reason = g_restartAnswer.load();
     {
         std::lock_guard lock(g_hostMutex);
-        if (!g_host) {
-            reason = AppRestartFailureReason::Other;
-        } else if (reason == AppRestartFailureReason::RestartPending) {
+        if (!g_host) refusal = AppRestartFailureReason::Other;
+        if (!refusal) {
             g_host->RequestExit(ExitReason::Restart);
+            std::lock_guard restartLock(g_restartMutex);
+            g_acceptedRestarts->push_back(std::move(answer));
+            return future;
         }
     }
-    answer.set_value(reason);
-    return answer.get_future();
+    answer.set_value(*refusal);
+    return future;
 }
 
-void CoreApplication::SetRestartAnswer(AppRestartFailureReason answer) { g_restartAnswer.store(answer); }
+void CoreApplication::SetRestartAnswer(std::optional<AppRestartFailureReason> refusal) {
+    std::lock_guard lock(g_restartMutex);
+    g_restartRefusal = refusal;
+}
 
 std::optional<std::string> CoreApplication::LastRestartArguments() {
     std::lock_guard lock(g_restartMutex);

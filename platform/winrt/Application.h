@@ -106,11 +106,12 @@ class CoreApplication {
 public:
     static CoreApplicationView& GetCurrentView();
     // Asks the platform to end the application and start it again with the given launch arguments.
-    // RestartPending means accepted: Start then returns Restart. The answer is the test control's.
+    // A refused request completes with the failure reason. An accepted one ends the application (Start
+    // returns Restart) and, as on the platform, never completes: the caller does not go on.
     static std::future<AppRestartFailureReason> RequestRestartAsync(const std::string& launchArguments);
 
-    // Test control: the answer of later restart requests (RestartPending unless set).
-    static void SetRestartAnswer(AppRestartFailureReason answer);
+    // Test control: later restart requests are refused with this reason, or accepted (nullopt, the default).
+    static void SetRestartAnswer(std::optional<AppRestartFailureReason> refusal);
     // The arguments of the last restart request, if any (for tests).
     static std::optional<std::string> LastRestartArguments();
 };

@@ -95,7 +95,7 @@ TEST_F(Fixture, SuspensionWithoutDeferralsEndsAtOnceAndResumingReachesItsHandler
 TEST_F(Fixture, ExitEndsTheApplicationOnce) {
     app().Exit();
     EXPECT_EQ(host.WaitForExit(), ExitReason::Exited);
-    EXPECT_TRUE(CoreApplication::RequestRestartAsync("later").get() == AppRestartFailureReason::RestartPending);
+    auto late = CoreApplication::RequestRestartAsync("later");  // accepted, but the application has ended
     EXPECT_EQ(host.WaitForExit(), ExitReason::Exited);
 }
 
@@ -103,9 +103,10 @@ TEST_F(Fixture, AnAcceptedRestartEndsTheApplicationForARestartARefusedOneChanges
     CoreApplication::SetRestartAnswer(AppRestartFailureReason::NotInForeground);
     EXPECT_EQ(CoreApplication::RequestRestartAsync("a").get(), AppRestartFailureReason::NotInForeground);
     EXPECT_FALSE(host.ExitRequested());
-    CoreApplication::SetRestartAnswer(AppRestartFailureReason::RestartPending);
-    EXPECT_EQ(CoreApplication::RequestRestartAsync("b").get(), AppRestartFailureReason::RestartPending);
+    CoreApplication::SetRestartAnswer(std::nullopt);
+    auto accepted = CoreApplication::RequestRestartAsync("b");
     EXPECT_EQ(host.WaitForExit(), ExitReason::Restart);
+    EXPECT_EQ(accepted.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);  // the caller never goes on
     EXPECT_EQ(CoreApplication::LastRestartArguments(), "b");
 }
 

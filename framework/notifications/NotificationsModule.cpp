@@ -1,0 +1,22 @@
+#include "framework/notifications/NotificationsModule.h"
+
+namespace QX::AppFramework::Notifications {
+
+void NotificationsModule::Register(Common::ModuleBuilder<NotificationsModule>& m) {
+    m.Constants([](React::ConstantWriter& w) { w.Write("ExampleReactConstant", ExampleReactConstant); });
+    m.Promise("exampleReactMethod", &NotificationsModule::ExampleReactMethod, "NotificationsModule.ExampleReactMethod error");
+}
+
+void NotificationsModule::ExampleReactMethod(std::optional<std::string> helloVar, std::optional<std::string> worldVar,
+                                             React::ReactPromise<std::string> promise) {
+    promise.Resolve(helloVar.value_or("") + worldVar.value_or(""));
+}
+
+std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
+    return std::make_shared<Common::PackageProvider>("QX.AppFramework.Notifications.ReactPackageProvider",
+                                                     [](React::IReactPackageBuilder& b) {
+                                                         Common::AddModule<NotificationsModule>(b, "NotificationsModule");
+                                                     });
+}
+
+}  // namespace QX::AppFramework::Notifications

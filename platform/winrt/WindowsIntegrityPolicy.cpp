@@ -1,0 +1,14 @@
+#include "platform/winrt/WindowsIntegrityPolicy.h"
+
+#include <atomic>
+
+namespace Velmo::Platform::WinRT {
+
+namespace {
+std::atomic<bool> enabled{false};
+}
+
+bool WindowsIntegrityPolicy::IsEnabled() { return enabled.load(); }
+void WindowsIntegrityPolicy::SetEnabledForTests(bool value) { enabled.store(value); }
+
+}  // namespace Velmo::Platform::WinRT

@@ -1,0 +1,12 @@
+#pragma once
+// Whether the system runs under its integrity policy (S mode). A Linux machine does not; tests may say it does.
+namespace Velmo::Platform::WinRT {
+
+class WindowsIntegrityPolicy {
+public:
+    static bool IsEnabled();
+    // Test surface.
+    static void SetEnabledForTests(bool enabled);
+};
+
+}  // namespace Velmo::Platform::WinRT
