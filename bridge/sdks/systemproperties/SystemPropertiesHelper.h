@@ -18,9 +18,9 @@ namespace Qx::Bridge::Client::SDKs::SystemPropertiesSDK {
 // Launches the application: () sends command 11, (parameter) command 17 with the parameter, even empty.
 struct LaunchVelmoUwpCommand {
     Query<Field<&JsonObjects::LaunchVelmoUwpResponse::Launched>> Plain{
-        Enums::SystemPropertiesServiceCommands::LaunchVelmoUwp};
+        Enums::SystemPropertiesServiceCommands::LaunchVelmoUwp, "LaunchVelmoUwp"};
     Query<Field<&JsonObjects::LaunchVelmoUwpResponse::Launched>, JsonObjects::LaunchVelmoWithParameterRequest>
-        WithParameter{Enums::SystemPropertiesServiceCommands::LaunchVelmoUwpWithParameter};
+        WithParameter{Enums::SystemPropertiesServiceCommands::LaunchVelmoUwpWithParameter, "LaunchVelmoUwp"};
 
     std::future<bool> operator()() const { return Plain(); }
     std::future<bool> operator()(JsonObjects::Text parameter) const { return WithParameter(std::move(parameter)); }
@@ -51,42 +51,42 @@ public:
         Cmd::RegisterAppPackageEvent};
 
     // () -> the service's subscriptions
-    static constexpr Query<&JsonObjects::GetSubscriptionsResponse::FromJson> GetSubscriptions{Cmd::GetSubscriptions};
+    static constexpr Query<&JsonObjects::GetSubscriptionsResponse::FromJson> GetSubscriptions{Cmd::GetSubscriptions, "GetSubscriptions"};
 
     // () -> the S-mode state ("sMode")
-    static constexpr Query<Field<&JsonObjects::GetSModeResponse::SMode>> GetSMode{Cmd::GetSMode};
+    static constexpr Query<Field<&JsonObjects::GetSModeResponse::SMode>> GetSMode{Cmd::GetSMode, "GetSMode"};
     // () -> the product-registration state ("registrationState")
     static constexpr Query<Field<&JsonObjects::GetRegistrationStateResponse::RegistrationState>>
-        GetRegistrationStateAsync{Cmd::GetRegistrationState};
+        GetRegistrationStateAsync{Cmd::GetRegistrationState, "GetRegistrationStateAsync"};
     // (keyName) -> the service stored the skip criterion ("setOperationOkay")
     static constexpr Query<Field<&JsonObjects::SkipAutoLaunchResponse::SetOperationOkay>, JsonObjects::SkipAutoLaunchRequest>
-        SkipAutoLaunchFor{Cmd::SkipAutoLaunchForCriteria};
+        SkipAutoLaunchFor{Cmd::SkipAutoLaunchForCriteria, "SkipAutoLaunchFor"};
     // () -> the machine was ever in S mode ("hasBeenInSMode")
     static constexpr Query<Field<&JsonObjects::GetHasBeenInSModeResponse::HasBeenInSMode>> GetHasBeenInSMode{
-        Cmd::GetHasBeenInSMode};
+        Cmd::GetHasBeenInSMode, "GetHasBeenInSMode"};
     // (keyName) -> the skip criterion is set ("skip")
     static constexpr Query<Field<&JsonObjects::GetSkipAutoLaunchResponse::Skip>, JsonObjects::SkipAutoLaunchRequest>
-        GetSkipAutoLaunchFor{Cmd::GetSkipAutoLaunchForCriteria};
+        GetSkipAutoLaunchFor{Cmd::GetSkipAutoLaunchForCriteria, "GetSkipAutoLaunchFor"};
     // (packageFamilyName) -> the package is installed ("installed")
     static constexpr Query<Field<&JsonObjects::IsUwpInstalledResponse::Installed>, JsonObjects::IsUwpInstalledRequest>
-        IsUwpInstalled{Cmd::IsUwpInstalled};
+        IsUwpInstalled{Cmd::IsUwpInstalled, "IsUwpInstalled"};
     // () -> the registration subset was copied ("copied")
     static constexpr Query<Field<&JsonObjects::CopyRegistrationSubsetResponse::Copied>> CopyRegistrationSubset{
-        Cmd::CopyRegistrationSubset};
+        Cmd::CopyRegistrationSubset, "CopyRegistrationSubset"};
     // () -> the starting point the service chose ("startingPoint")
     static constexpr Query<Field<&JsonObjects::LaunchVelmoUwpIfNeededResponse::StartingPoint>> LaunchVelmoUwpIfNeeded{
-        Cmd::LaunchVelmoUwpIfNeeded};
+        Cmd::LaunchVelmoUwpIfNeeded, "LaunchVelmoUwpIfNeeded"};
     // () -> launched ("launched"), command 11; (parameter) -> the same with the parameter, command 17.
     static constexpr LaunchVelmoUwpCommand LaunchVelmoUwp{};
     // () -> the McAfee stub's executed state ("launched")
     static constexpr Query<Field<&JsonObjects::GetMcAfeeStubExecutedStateResponse::launched>> GetMcAfeeStubExecutedState{
-        Cmd::GetMcAfeeStubExecutedState};
+        Cmd::GetMcAfeeStubExecutedState, "GetMcAfeeStubExecutedState"};
     // (newState) -> the service's result code ("result"); opens the connection itself first
     static constexpr Query<Field<&JsonObjects::SetMcAfeeStubExecutedStateResponse::result>,
                            JsonObjects::SetMcAfeeStubExecutedStateRequest>
-        SetMcAfeeStubExecutedState{Cmd::SetMcAfeeStubExecutedState, true};
+        SetMcAfeeStubExecutedState{Cmd::SetMcAfeeStubExecutedState, "SetMcAfeeStubExecutedState", true};
     // () -> the sleep state ("sleepState")
-    static constexpr Query<Field<&JsonObjects::GetSleepStateResponse::sleepState>> GetSleepState{Cmd::GetSleepState};
+    static constexpr Query<Field<&JsonObjects::GetSleepStateResponse::sleepState>> GetSleepState{Cmd::GetSleepState, "GetSleepState"};
 
     // Opens the connection and gives the version the service reported; absent when it reported none.
     // A failed open throws HsaClientException with its status.

@@ -306,8 +306,8 @@ TEST(SystemPropertiesQueries, AResultThatIsNoReadableObjectFailsTheQuestion) {
     Velmo::Platform::Etw::TraceSession session;
     session.EnableProvider("Qx-Bridge-SystemInformation");
     Service svc;
-    svc.Answer(6, 0, R"({"status":1})");               // no "result"
-    svc.Result(8, "true");                              // not an object
+    svc.Answer(6, 0, R"({"status":1})");               // no "result": the operation's own reading fails
+    svc.Result(8, "true");                              // not an object: the runner's reader fails
     svc.Result(11, R"({"launched":"maybe"})");         // a member that does not convert
     svc.Result(20, R"({"power_events":{"a":1}})");
     svc.Answer(21, SystemPropertiesServiceErrors::InternalError);
@@ -318,13 +318,13 @@ TEST(SystemPropertiesQueries, AResultThatIsNoReadableObjectFailsTheQuestion) {
         const char* text;
     } cases[] = {
         {[] { SystemPropertiesHelper::IsUwpInstalled("p").get(); }, HsaClientException::DefaultHResult,
-         "unable to deserialize result object"},
+         "A JSON null cannot be converted to a record."},
         {[] { SystemPropertiesHelper::CopyRegistrationSubset().get(); }, HsaClientException::DefaultHResult,
          "unable to deserialize result object"},
         {[] { SystemPropertiesHelper::LaunchVelmoUwp.Run(); }, HsaClientException::DefaultHResult,
-         "unable to deserialize result object"},
+         "A JSON string cannot be converted to Boolean."},
         {[] { SystemPropertiesHelper::GetSubscriptions().get(); }, HsaClientException::DefaultHResult,
-         "unable to deserialize result object"},
+         "A JSON object cannot be converted to String."},
         {[] { SystemPropertiesHelper::GetSleepState().get(); }, S(0x20000002), "internal service error"},
     };
     for (const auto& c : cases) {
@@ -332,9 +332,13 @@ TEST(SystemPropertiesQueries, AResultThatIsNoReadableObjectFailsTheQuestion) {
         EXPECT_EQ(e.HResult(), c.status) << c.text;
         EXPECT_EQ(e.Message(), c.text);
     }
-    auto deserialize = LogLine{"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - unable to deserialize result object"};
-    auto lines = LinesOf(session, "Qx-Bridge-SystemInformation");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), deserialize), 4);
+    EXPECT_THAT(LinesOf(session, "Qx-Bridge-SystemInformation"),
+                ::testing::IsSupersetOf({
+                    LogLine{"Warn", "UtilHelper.IsUwpInstalled - A JSON null cannot be converted to a record."},
+                    LogLine{"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - unable to deserialize result object"},
+                    LogLine{"Warn", "UtilHelper.LaunchVelmoUwp - A JSON string cannot be converted to Boolean."},
+                    LogLine{"Warn", "UtilHelper.GetSubscriptions - A JSON object cannot be converted to String."},
+                }));
 }
 
 TEST(SystemPropertiesQueries, SettingTheStubStateOpensFirstAndFailsUnlogged) {

@@ -3,8 +3,9 @@
 //
 // Questions (Query): Op(args...) builds the request, opens the connection on the calling thread, and runs
 // the command and the reading of its "result" object on the thread pool; Op.Run(args...) is the
-// synchronous core. Failures are the generic runner's HsaClientExceptions; a "result" that is missing, not
-// an object, or has a member that does not convert fails with "unable to deserialize result object".
+// synchronous core. Failures are the generic runner's HsaClientExceptions; a "result" that is missing or
+// has a member that does not convert fails as the operation's own reading of the value (an
+// HsaClientException with the reader's message, logged under the operation's name).
 //
 // Registrations (Registration, Unregistration): Op(args...) opens the connection and writes the request
 // on the calling thread (an unregistration also removes the parameters an older service does not know),
@@ -99,17 +100,18 @@ struct Query {
     using Value = std::decay_t<std::invoke_result_t<decltype(Read), const ::Velmo::Platform::Json&>>;
 
     std::uint32_t Id;
-    bool OpensFirst = false;  // opens the connection itself before the runner does (an unlogged failure)
+    std::string_view Operation;  // the name a failure of reading the reply carries
+    bool OpensFirst = false;     // opens the connection itself before the runner does (an unlogged failure)
 
     template <class E>
-    constexpr explicit Query(E id, bool opensFirst = false) : Id(CommandId(id)), OpensFirst(opensFirst) {}
+    constexpr Query(E id, std::string_view operation, bool opensFirst = false)
+        : Id(CommandId(id)), Operation(operation), OpensFirst(opensFirst) {}
 
     template <class... A>
     std::future<Value> operator()(A&&... args) const {
         try {
             std::string message = Begin(std::forward<A>(args)...);
-            return ::Velmo::Platform::ThreadPool::Default().Run(
-                [id = Id, message = std::move(message)] { return Finish(id, message); });
+            return Detail::Sdk::RunAsync<Utils::JsonObject>(Id, std::move(message), Operation, &ReadResult);
         } catch (...) {
             return Utils::FailedFuture<Value>(std::current_exception());
         }
@@ -117,38 +119,23 @@ struct Query {
 
     template <class... A>
     Value Run(A&&... args) const {
-        return Finish(Id, Begin(std::forward<A>(args)...));
+        return Detail::Sdk::Run<Utils::JsonObject>(Id, Begin(std::forward<A>(args)...), Operation, &ReadResult);
     }
 
 private:
     template <class... A>
     std::string Begin(A&&... args) const {
         if (OpensFirst) Detail::OpenConnection();
-        std::string message;
         if constexpr (std::is_same_v<Request, NoRequest>) {
             static_assert(sizeof...(A) == 0, "this command takes no arguments");
-            message = std::string(Constants::EmptyRequest);
+            return std::string(Constants::EmptyRequest);
         } else {
-            message = JsonObjects::Serialize(Request{std::forward<A>(args)...}.ToJson());
+            return JsonObjects::Serialize(Request{std::forward<A>(args)...}.ToJson());
         }
-        Utils::RpcClientUtil::BeginCommand(Detail::Sdk::client().get(), &Detail::Sdk::utilHelper());
-        return message;
     }
 
-    static Value Finish(std::uint32_t id, const std::string& message) {
-        auto reply = Utils::RpcClientUtil::ExecuteCommand(*Detail::Sdk::client(), Detail::Sdk::utilHelper(),
-                                                          SystemPropertiesService.ServiceName, message, id);
-        auto result = Utils::JsonUtils::GetResultFromResponse<Utils::JsonObject>(
-            &Detail::Sdk::logger(), Utils::RpcClientUtil::MethodName, reply);
-        try {
-            return Read(result.Value);
-        } catch (...) {
-            Detail::Sdk::utilHelper()
-                .GenerateException(Utils::RpcClientUtil::MethodName, Error::ClientErrors::ResultDeserializeErrorMessage,
-                                   std::current_exception())
-                .Throw();
-        }
-    }
+    // A missing "result" reads as null, which is no record.
+    static Value ReadResult(Utils::JsonObject result) { return Read(result.Value); }
 };
 
 // A registration: one command, answered by its status.
