@@ -5,18 +5,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/nativerpc/NativeRpcClient.h"
+#include "platform/nativerpc/NativeRpcLibrary.h"
 
 namespace Qx::Bridge::Client {
 
 struct NativeMethods {
-    using OpenRpcConnectionFn = int32_t (*)(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize,
-                                            char16_t* serverInfo, void** handleBinding, void** contextHandle);
-    using RpcExecuteCommandFn = int32_t (*)(void* contextHandle, const char16_t* serviceProvider, uint32_t command,
-                                            const char16_t* message, RpcCommandCallback cb, char16_t** result);
-    using CloseRpcConnectionFn = int32_t (*)(void** handleBinding, void** contextHandle);
-    using RpcUserFreeMemFn = void (*)(void* ptr);
-    using RpcUserAllocMemFn = void* (*)(uint32_t size);
+    using Library = ::Velmo::Platform::NativeRpc::NativeRpcLibrary;
+    using OpenRpcConnectionFn = Library::OpenRpcConnectionFn;
+    using RpcExecuteCommandFn = Library::RpcExecuteCommandFn;
+    using CloseRpcConnectionFn = Library::CloseRpcConnectionFn;
+    using RpcUserFreeMemFn = Library::RpcUserFreeMemFn;
+    using RpcUserAllocMemFn = Library::RpcUserAllocMemFn;
 
     OpenRpcConnectionFn OpenRpcConnection = nullptr;
     RpcExecuteCommandFn RpcExecuteCommand = nullptr;

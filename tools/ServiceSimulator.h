@@ -5,8 +5,11 @@
 // A profile is a JSON object:
 //   {
 //     "endpoints": { "QXAppHelperRpcEndpoint": { "serverInfo": {"Version": "1.21.0.0"} } },   (optional)
-//     "services":  { "HomeInfoService": { ...that service's data... } }
+//     "services":  { "HomeInfoService": { ...that service's data... } },
+//     "devices":   [ { "id": "ACPI\\QXIC000C\\0", "name": "...", "isEnabled": true } ]          (optional)
 //   }
+// "devices" is not served: it is the machine's device nodes, which the application reads from the same
+// profile when $VELMO_MACHINE_PROFILE names it (bridge/sdks/corvelglobal).
 // Every service named under "services" is served on its endpoint; "endpoints" may give an endpoint's
 // server information (default {"Version":"1.0.0.0"}) and may list endpoints with no services. Anywhere a
 // service reads a value from its data, {"$status": N} (a number, or "0x..." text) makes it answer status N

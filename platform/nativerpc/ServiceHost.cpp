@@ -1,5 +1,7 @@
 #include "platform/nativerpc/ServiceHost.h"
 
+#include "platform/core/ThreadPool.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -98,7 +100,6 @@ struct ServiceHost::Impl {
     };
     struct Connection {
         int fd;
-        std::thread thread;
     };
     struct Session {
         std::string endpoint;
@@ -118,20 +119,14 @@ struct ServiceHost::Impl {
     UniqueFd wakeRead, wakeWrite;
     std::unordered_map<std::uint64_t, Connection> connections;
     std::uint64_t nextConnection = 1;
-    std::vector<std::thread> finished;  // connection threads that ended and await their join
     std::unordered_map<std::uint64_t, Session> sessions;
     std::mt19937_64 random{std::random_device{}()};
     std::vector<OpenRecord> opens;
     std::vector<CommandRecord> commands;
 
-    void JoinFinished() {
-        std::vector<std::thread> done;
-        {
-            std::lock_guard lock(mutex);
-            done.swap(finished);
-        }
-        for (auto& t : done) t.join();
-    }
+    // Every connection is served on a thread of its own while it lasts; threads are reused afterwards
+    // (the pool grows whenever all of them are busy, so long commands never hold up others).
+    ThreadPool pool{4};
 
     void ListenLoop(Endpoint& ep) {
         for (;;) {
@@ -150,15 +145,15 @@ struct ServiceHost::Impl {
                 ::close(fd);
                 continue;
             }
-            JoinFinished();
             std::lock_guard lock(mutex);
             if (!running) {
                 ::close(fd);
                 return;
             }
             std::uint64_t id = nextConnection++;
-            // The thread's last step takes the lock, so it cannot end before it is registered here.
-            connections.emplace(id, Connection{fd, std::thread(&Impl::Serve, this, id, fd, ep.name, ep.info)});
+            // The task's last step takes the lock, so it cannot end before it is registered here.
+            connections.emplace(id, Connection{fd});
+            pool.Submit([this, id, fd, name = ep.name, info = ep.info] { Serve(id, fd, name, info); });
         }
     }
 
@@ -176,9 +171,7 @@ struct ServiceHost::Impl {
             // Out of memory or a like failure: the client sees the socket close.
         }
         std::lock_guard lock(mutex);
-        auto it = connections.find(id);
-        finished.push_back(std::move(it->second.thread));
-        connections.erase(it);
+        connections.erase(id);
         ::close(fd);
         changed.notify_all();
     }
@@ -275,7 +268,6 @@ ServiceHost::~ServiceHost() {
         std::unique_lock lock(impl_->mutex);
         impl_->changed.wait(lock, [&] { return impl_->connections.empty(); });
     }
-    impl_->JoinFinished();
 }
 
 void ServiceHost::AddEndpoint(std::string endpoint, std::string serverInfo) {
@@ -356,7 +348,6 @@ void ServiceHost::Stop() {
     }
     impl_->wakeRead.Reset();
     impl_->wakeWrite.Reset();
-    impl_->JoinFinished();
 }
 
 void ServiceHost::Restart() {

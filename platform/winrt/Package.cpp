@@ -1,5 +1,6 @@
 #include "platform/winrt/Package.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <pugixml.hpp>
 
@@ -106,6 +107,9 @@ std::string PackageId::PublisherIdOf(std::string_view publisher) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
+    // The digest needs none of the library's configuration; skipping its load keeps start-up short.
+    static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+    (void)initialised;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length < 8)
