@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "platform/nativerpc/NativeRpcTestSupport.h"
 #include "platform/winrt/AnalyticsInfo.h"
 #include "platform/winrt/AppServiceActivation.h"
+#include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationData.h"
 #include "testing/PackageScope.h"
 #include "tools/ServiceSimulator.h"
@@ -355,6 +357,33 @@ TEST_F(AutoLaunchTest, OnlyAppServiceActivationsAreHandledAndCancellationComplet
     clock.Advance(120s);
     EXPECT_EQ(response.get().Message()->ToJsonText(), kThanks);
     EXPECT_EQ(activation.TaskInstance->Completion().wait_for(60s), std::future_status::ready);
+}
+
+// The application object's background activation, as the application wires it.
+class BackgroundApp : public WinRT::Application {
+public:
+    void OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args) override {
+        PostSetupAutoLaunch::OnBackgroundActivated(
+            args, [this](const std::shared_ptr<WinRT::IBackgroundTaskInstance>&, WinRT::BackgroundTaskCancellationReason) {
+                ++canceled;
+            });
+    }
+    std::atomic<int> canceled{0};
+};
+
+TEST_F(AutoLaunchTest, TheApplicationsBackgroundActivationAnswersOneRequestAsVelmoDeliversIt) {
+    RunOnBuild(kBuild22000);
+    WinRT::ApplicationHost host([](const WinRT::ApplicationInitializationCallbackParams&) {
+        return std::make_shared<BackgroundApp>();
+    });
+    std::string line = WinRT::DeliverAppServiceRequest(
+        "Qx.Kaviro.MachineEventHandler", "", R"({"message":"{\"command\":\"oobe_completed\"}"})",
+        [&](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
+            host.ActivateBackground(WinRT::BackgroundActivatedEventArgs(task));
+        });
+    EXPECT_EQ(line, R"({"Status":"Success","Message":{"response":"thanks"}})");
+    EXPECT_EQ(Service().PowerRegistrations().size(), 2u);
+    EXPECT_TRUE(Setting("AutoLaunchOffset"));
 }
 
 TEST(AutoLaunchMessages, PowerEventRegistrationTextAndOperatingSystemVersion) {
