@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "bridge/JsonUtils.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
 #include "modules/systemproperties/SystemPropertiesModuleHelper.h"
 #include "platform/core/Clock.h"
@@ -115,8 +116,10 @@ std::optional<std::string> CommandOf(const WinRT::ValueSet& message) {
     if (!json.is_object() || json.empty()) return std::nullopt;
     auto command = json.find("command");
     if (command == json.end()) return std::nullopt;
-    if (!command->is_string()) throw std::invalid_argument("The command is not a text.");
-    return command->get<std::string>();
+    if (command->is_null()) return std::string();  // matches no command
+    // A number or a boolean in its text form; an object or an array is a failure.
+    return Qx::Bridge::Client::Utils::ConvertResultValue(*command, Qx::Bridge::Client::Utils::ResultKind::Text)
+        .get<std::string>();
 }
 
 bool AutoLaunched(const WinRT::ApplicationDataContainerSettings& settings) {

@@ -284,7 +284,7 @@ TEST_F(AutoLaunchTest, MalformedRequestsAndFailuresAreNotAnsweredButEndTheirTask
         {{{"message", "{}"}}, false},
         {{{"message", R"({"other":1})"}}, false},
         {{{"message", "{\"command\":"}}, true},  // not JSON
-        {{{"message", R"({"command":5})"}}, true},
+        {{{"message", R"({"command":{"x":1}})"}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.dump());
@@ -299,12 +299,20 @@ TEST_F(AutoLaunchTest, MalformedRequestsAndFailuresAreNotAnsweredButEndTheirTask
     }
     EXPECT_FALSE(Setting("AutoLaunchOffset"));
 
-    // A launch flag of another kind counts as false.
+    // A command of another kind is taken in its text form, and only answered.
+    auto number = Deliver({FamilyName(), "Qx.Kaviro.MachineEventHandler", 0s, {{"message", R"({"command":5})"}}});
+    EXPECT_EQ(ReplyOf(number), kThanks);
+    EXPECT_TRUE(Setting("AutoLaunchOffset"));
+
+    // A launch flag of another kind counts as false: 61 minutes on, a resume launches.
     WinRT::ApplicationData::Current()->LocalSettings().Values().Insert("AutoLaunched", WinRT::PropertyValue::CreateString("True"));
     clock.Advance(61min);
     auto resume = Command("PBT_APMRESUMEAUTOMATIC");
     EXPECT_EQ(ReplyOf(resume), kThanks);
-    EXPECT_TRUE(launches.List().empty()) << "the offset was only set now";
+    EXPECT_TRUE(Setting("AutoLaunched")->GetBoolean());
+    auto late = Command("SYSTEM_BOOTUP");
+    EXPECT_EQ(ReplyOf(late), kThanks);
+    EXPECT_THAT(launches.List(), ::testing::ElementsAre("oobe_completed"));
 }
 
 TEST_F(AutoLaunchTest, RegistrationFailuresDoNotStopTheSetup) {
