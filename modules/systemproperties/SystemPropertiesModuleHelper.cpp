@@ -1,0 +1,30 @@
+#include "modules/systemproperties/SystemPropertiesModuleHelper.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
+#include "platform/core/Text.h"
+#include "platform/core/ThreadPool.h"
+
+namespace QX::AF::ES::SysProp {
+
+using Qx::Bridge::Client::SDKs::SystemPropertiesSDK::SystemPropertiesHelper;
+
+std::future<void> SystemPropertiesModuleHelper::StartLaunchUwp(std::optional<std::string> parameter) {
+    return ::Velmo::Platform::ThreadPool::Default().Run([parameter = std::move(parameter)] {
+        try {
+            if (!parameter || parameter->empty()) SystemPropertiesHelper::LaunchVelmoUwp.Run();
+            else SystemPropertiesHelper::LaunchVelmoUwp.Run(*parameter);
+        } catch (const std::exception& e) {
+            std::string line = ::Velmo::Platform::Text::FormatSlots("Error in LaunchUwp {0}", {e.what()});
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    });
+}
+
+void SystemPropertiesModuleHelper::LaunchUwp(std::optional<std::string> parameter) {
+    (void)StartLaunchUwp(std::move(parameter));
+}
+
+}  // namespace QX::AF::ES::SysProp
