@@ -1,9 +1,12 @@
 #include "app/App.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "app/MainPage.h"
+#include "framework/autolaunch/PostSetupAutoLaunch.h"
+#include "platform/winrt/BackgroundTaskInstance.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationView.h"
@@ -88,6 +91,26 @@ void App::OnActivated(const WinRT::IActivatedEventArgs& e) {
             if (::Velmo::Platform::Text::EqualsOrdinal(commandLine->Operation().Arguments, COMMAND_OOBE_COMPLETED))
                 NavigateRootFrameToMainPage();
         }
+    } catch (...) {
+    }
+}
+
+void App::OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args) {
+    try {
+        ReactApplication::OnBackgroundActivated(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error OnBackgroundActivated %s\n", e.what());
+        return;
+    }
+    PostSetupAutoLaunch::OnBackgroundActivated(
+        args, [this](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task,
+                     WinRT::BackgroundTaskCancellationReason reason) { OnTaskCanceled(task, reason); });
+}
+
+// A cancelled wake-up task subscribes the suspension handler once more.
+void App::OnTaskCanceled(const std::shared_ptr<WinRT::IBackgroundTaskInstance>&, WinRT::BackgroundTaskCancellationReason) {
+    try {
+        Suspending.Add([this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
     } catch (...) {
     }
 }

@@ -7,6 +7,7 @@
 #include "app/AutolinkedNativeModules.h"
 #include "app/ReactApplication.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/BackgroundTaskInstance.h"
 
 namespace QX::Velmo {
 
@@ -29,12 +30,16 @@ public:
     void OnLaunched(const WinRT::LaunchActivatedEventArgs& e) override;
     void OnActivated(const WinRT::IActivatedEventArgs& e) override;
     void OnSuspending(WinRT::Application& sender, const WinRT::SuspendingEventArgs& e);
+    // Background activation: the in-process app service through which the system services wake the app.
+    void OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args) override;
 
     // The providers the constructor appends after the autolinked list, in order (the application's own last).
     static std::span<const PackageProviderEntry> AppendedEntries();
 
 private:
     void NavigateRootFrameToMainPage();
+    void OnTaskCanceled(const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task,
+                        WinRT::BackgroundTaskCancellationReason reason);
     bool componentLoaded_ = false;
 };
 
