@@ -23,7 +23,7 @@ std::shared_ptr<IReactPackageProvider> MakeOwnProvider() {
 // clang-format off
 constexpr std::array<PackageProviderEntry, 3> kAppended{{
     {"ReactNativeVideoCPP.ReactPackageProvider", nullptr},
-    {"Microsoft.ReactNative.Managed.ReactPackageProvider", nullptr},
+    {"Microsoft.ReactNative.ModuleRegistration.ReactPackageProvider", nullptr},
     {"QX.Velmo.ReactPackageProvider", &MakeOwnProvider},
 }};
 // clang-format on

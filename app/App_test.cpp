@@ -89,7 +89,7 @@ TEST(ProviderList, FortySevenProvidersInTheFixedOrderWithTheVideoProviderTwiceAn
     ASSERT_EQ(providers.size(), 47u);
     EXPECT_EQ(providers[2]->ClassName(), "ReactNativeVideoCPP.ReactPackageProvider");
     EXPECT_EQ(providers[44]->ClassName(), "ReactNativeVideoCPP.ReactPackageProvider");
-    EXPECT_EQ(providers[45]->ClassName(), "Microsoft.ReactNative.Managed.ReactPackageProvider");
+    EXPECT_EQ(providers[45]->ClassName(), "Microsoft.ReactNative.ModuleRegistration.ReactPackageProvider");
     EXPECT_EQ(providers[46]->ClassName(), "QX.Velmo.ReactPackageProvider");
     EXPECT_EQ(providers[0]->ClassName(), "QX.AppFramework.FeatureSwitch.ReactPackageProvider");
     EXPECT_EQ(providers[10]->ClassName(), "QX.AppFramework.AppLifecycle.ReactPackageProvider");
