@@ -1,12 +1,6 @@
 #include "platform/nativerpc/NativeRpcLibrary.h"
 
-#include <cstdlib>
-#include <dlfcn.h>
-#include <filesystem>
-#include <mutex>
-#include <system_error>
-#include <type_traits>
-
+#include "platform/nativerpc/RpcLibraryLoader.h"
 #include "platform/nativerpc/RpcStatus.h"
 
 #ifndef VELMO_NATIVERPC_DEFAULT_PATH
@@ -17,113 +11,24 @@ namespace Velmo::Platform::NativeRpc {
 
 namespace {
 
-constexpr const char* LibraryFileName = "libvelmo_nativerpc.so";
-
-int32_t MissingOpen(const char16_t*, const char16_t*, int32_t, char16_t* serverInfo, void** handleBinding,
-                    void** contextHandle) {
-    if (handleBinding) *handleBinding = nullptr;
-    if (contextHandle) *contextHandle = nullptr;
-    if (serverInfo) serverInfo[0] = u'\0';
+int32_t UnavailableExecute(void*, const char16_t*, uint32_t, const char16_t*, RpcCommandCallback, char16_t**) {
     return RpcStatus::ModuleNotFound;
-}
-int32_t MissingExecute(void*, const char16_t*, uint32_t, const char16_t*, RpcCommandCallback, char16_t**) {
-    return RpcStatus::ModuleNotFound;
-}
-int32_t MissingClose(void** handleBinding, void** contextHandle) {
-    if (handleBinding) *handleBinding = nullptr;
-    if (contextHandle) *contextHandle = nullptr;
-    return RpcStatus::ModuleNotFound;
-}
-void MissingFree(void*) {}
-void* MissingAlloc(uint32_t) { return nullptr; }
-
-NativeRpcLibrary Unavailable(std::string error) {
-    NativeRpcLibrary table;
-    table.OpenRpcConnection = MissingOpen;
-    table.RpcExecuteCommand = MissingExecute;
-    table.CloseRpcConnection = MissingClose;
-    table.RpcUserFreeMem = MissingFree;
-    table.RpcUserAllocMem = MissingAlloc;
-    table.Error = std::move(error);
-    return table;
-}
-
-std::string ExecutableFolder() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
-
-struct DefaultState {
-    std::mutex mutex;
-    std::shared_ptr<const NativeRpcLibrary> loaded;
-    std::shared_ptr<const NativeRpcLibrary> replacement;
-};
-
-DefaultState& State() {
-    static auto* state = new DefaultState;  // never destroyed: calls may come during exit
-    return *state;
 }
 
 }  // namespace
 
 NativeRpcLibrary NativeRpcLibrary::Load(const std::string& path) {
-    try {
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = ::dlerror();
-            return Unavailable("Cannot load the native RPC library '" + path + "': " + (why ? why : "unknown error"));
-        }
-        // The library stays loaded for the life of the process.
-        NativeRpcLibrary table;
-        std::string missing;
-        auto find = [&](auto& slot, const char* name) {
-            void* symbol = ::dlsym(handle, name);
-            if (!symbol) missing += missing.empty() ? name : std::string(", ") + name;
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
-        };
-        find(table.OpenRpcConnection, "OpenRpcConnection");
-        find(table.RpcExecuteCommand, "RpcExecuteCommand");
-        find(table.CloseRpcConnection, "CloseRpcConnection");
-        find(table.RpcUserFreeMem, "RpcUserFreeMem");
-        find(table.RpcUserAllocMem, "RpcUserAllocMem");
-        if (!missing.empty())
-            return Unavailable("The native RPC library '" + path + "' lacks the functions: " + missing);
-        return table;
-    } catch (const std::exception& e) {
-        return Unavailable(std::string("Cannot load the native RPC library: ") + e.what());
-    }
+    return LoadRpcLibrary<NativeRpcLibrary>(path, "native RPC library", [](NativeRpcLibrary& table, auto each) {
+        each(table.OpenRpcConnection, "OpenRpcConnection", UnavailableOpen);
+        each(table.RpcExecuteCommand, "RpcExecuteCommand", UnavailableExecute);
+        each(table.CloseRpcConnection, "CloseRpcConnection", UnavailableClose);
+        each(table.RpcUserFreeMem, "RpcUserFreeMem", UnavailableFree);
+        each(table.RpcUserAllocMem, "RpcUserAllocMem", UnavailableAlloc);
+    });
 }
 
 std::string NativeRpcLibrary::DefaultPath() {
-    if (const char* env = std::getenv("VELMO_NATIVERPC_LIBRARY"); env && *env) return env;
-    if (auto folder = ExecutableFolder(); !folder.empty()) {
-        std::error_code ec;
-        auto beside = std::filesystem::path(folder) / LibraryFileName;
-        if (std::filesystem::exists(beside, ec)) return beside.string();
-    }
-    return VELMO_NATIVERPC_DEFAULT_PATH;
+    return LibraryPath("VELMO_NATIVERPC_LIBRARY", "libvelmo_nativerpc.so", VELMO_NATIVERPC_DEFAULT_PATH);
 }
-
-std::shared_ptr<const NativeRpcLibrary> NativeRpcLibrary::Default() {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    if (state.replacement) return state.replacement;
-    if (!state.loaded) state.loaded = std::make_shared<const NativeRpcLibrary>(Load(DefaultPath()));
-    return state.loaded;
-}
-
-std::shared_ptr<const NativeRpcLibrary> NativeRpcLibrary::SetDefault(std::shared_ptr<const NativeRpcLibrary> table) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    auto previous = std::move(state.replacement);
-    state.replacement = std::move(table);
-    return previous;
-}
-
-NativeRpcLibrary::ScopedOverride::ScopedOverride(NativeRpcLibrary table)
-    : previous_(SetDefault(std::make_shared<const NativeRpcLibrary>(std::move(table)))) {}
-
-NativeRpcLibrary::ScopedOverride::~ScopedOverride() { SetDefault(std::move(previous_)); }
 
 }  // namespace Velmo::Platform::NativeRpc

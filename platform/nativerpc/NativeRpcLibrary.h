@@ -3,14 +3,15 @@
 // way the application loads the library on Windows. The process-wide table is also the test seam of
 // everything that calls the library: a test installs a table of its own functions in its place.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/nativerpc/NativeRpcClient.h"
+#include "platform/nativerpc/RpcLibraryTable.h"
 
 namespace Velmo::Platform::NativeRpc {
 
-struct NativeRpcLibrary {
+// Error, Loaded() and the process-wide Default(), SetDefault() and ScopedOverride are RpcLibraryTable's.
+struct NativeRpcLibrary : RpcLibraryTable<NativeRpcLibrary> {
     using OpenRpcConnectionFn = int32_t (*)(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize,
                                             char16_t* serverInfo, void** handleBinding, void** contextHandle);
     using RpcExecuteCommandFn = int32_t (*)(void* contextHandle, const char16_t* serviceProvider, uint32_t command,
@@ -25,10 +26,6 @@ struct NativeRpcLibrary {
     RpcUserFreeMemFn RpcUserFreeMem = nullptr;
     RpcUserAllocMemFn RpcUserAllocMem = nullptr;
 
-    // Empty when the library is loaded; otherwise why it is not (the path and the loader's reason).
-    std::string Error;
-    bool Loaded() const { return Error.empty(); }
-
     // dlopen(path, RTLD_NOW | RTLD_LOCAL) and dlsym of the five functions; never throws. A library that
     // fails to load, or lacks a function, gives a table whose functions do nothing and return status
     // 126 (open and close also zero the handle cells), with Error saying why, so callers never crash.
@@ -36,24 +33,6 @@ struct NativeRpcLibrary {
     // $VELMO_NATIVERPC_LIBRARY when set; else libvelmo_nativerpc.so next to the executable when it is
     // there; else the library the build produced.
     static std::string DefaultPath();
-    // The table calls go through: the replacement a test installed, else the library at DefaultPath(),
-    // loaded on first use.
-    static std::shared_ptr<const NativeRpcLibrary> Default();
-    // Installs a replacement (null restores the loaded library); returns the replacement it displaces
-    // (null when none was installed).
-    static std::shared_ptr<const NativeRpcLibrary> SetDefault(std::shared_ptr<const NativeRpcLibrary> table);
-
-    // Installs a replacement for the life of the object.
-    class ScopedOverride {
-    public:
-        explicit ScopedOverride(NativeRpcLibrary table);
-        ~ScopedOverride();
-        ScopedOverride(const ScopedOverride&) = delete;
-        ScopedOverride& operator=(const ScopedOverride&) = delete;
-
-    private:
-        std::shared_ptr<const NativeRpcLibrary> previous_;
-    };
 };
 
 }  // namespace Velmo::Platform::NativeRpc
