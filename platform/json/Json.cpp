@@ -5,7 +5,41 @@
 
 namespace Velmo::Platform {
 
+namespace {
+// Outside input may nest arrays and objects without end; the parser and every copy of its value recurse,
+// so a text nested deeper than any reply or message of the system is refused before it is parsed.
+constexpr std::size_t kMaxDepth = 512;
+
+// The byte at which the nesting first exceeds the limit, if it does.
+std::optional<std::size_t> TooDeepAt(std::string_view text) {
+    std::size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 Json ParseJson(std::string_view text) {
+    if (auto at = TooDeepAt(text)) throw JsonParseError(*at);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
@@ -14,6 +48,7 @@ Json ParseJson(std::string_view text) {
 }
 
 std::optional<Json> TryParseJson(std::string_view text) noexcept {
+    if (TooDeepAt(text)) return std::nullopt;
     try {
         Json j = Json::parse(text.begin(), text.end(), nullptr, false);
         if (j.is_discarded()) return std::nullopt;

@@ -25,6 +25,15 @@ TEST(Json, ParseErrorNeverQuotesTheText) {
     EXPECT_TRUE(TryParseJson("[1]").has_value());
 }
 
+TEST(Json, TextNestedBeyondTheLimitIsRefusedWithoutRecursing) {
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_NO_THROW(ParseJson(nested(512)));
+    EXPECT_THROW(ParseJson(nested(513)), JsonParseError);
+    EXPECT_FALSE(TryParseJson(nested(100000)).has_value());
+    // Brackets inside texts do not count.
+    EXPECT_TRUE(TryParseJson("[\"" + std::string(1000, '[') + "\\\"\"]").has_value());
+}
+
 TEST(Json, ReadIntegerChecksRange) {
     EXPECT_EQ(ReadInteger<std::int16_t>(Json(32767)), 32767);
     EXPECT_FALSE(ReadInteger<std::int16_t>(Json(32768)));
