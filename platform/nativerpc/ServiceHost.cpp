@@ -3,6 +3,7 @@
 #include "platform/core/ThreadPool.h"
 
 #include <cerrno>
+#include <deque>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -121,8 +122,15 @@ struct ServiceHost::Impl {
     std::uint64_t nextConnection = 1;
     std::unordered_map<std::uint64_t, Session> sessions;
     std::mt19937_64 random{std::random_device{}()};
-    std::vector<OpenRecord> opens;
-    std::vector<CommandRecord> commands;
+    // The records tests read. A long-running host (the simulator) keeps only the latest ones.
+    static constexpr std::size_t kMaxRecords = 100000;
+    std::deque<OpenRecord> opens;
+    std::deque<CommandRecord> commands;
+    template <class Records, class Record>
+    static void Keep(Records& records, Record record) {
+        if (records.size() == kMaxRecords) records.pop_front();
+        records.push_back(std::move(record));
+    }
 
     // Every connection is served on a thread of its own while it lasts; threads are reused afterwards
     // (the pool grows whenever all of them are busy, so long commands never hold up others).
@@ -192,7 +200,7 @@ struct ServiceHost::Impl {
         std::uint64_t session = 0;
         {
             std::lock_guard lock(mutex);
-            opens.push_back({endpoint, Utf16ToUtf8(clientId)});
+            Keep(opens, OpenRecord{endpoint, Utf16ToUtf8(clientId)});
             status = openStatus;
             if (status == RpcStatus::Success) {
                 do {
@@ -230,7 +238,7 @@ struct ServiceHost::Impl {
         std::int32_t status = RpcStatus::Success;
         {
             std::lock_guard lock(mutex);
-            commands.push_back({endpoint, session, module, command, message});
+            Keep(commands, CommandRecord{endpoint, session, module, command, message});
             auto s = sessions.find(session);
             if (s == sessions.end() || s->second.endpoint != endpoint) {
                 status = RpcStatus::InvalidHandle;
@@ -384,12 +392,12 @@ void ServiceHost::WaitForSessionEnd(std::uint64_t session) const {
 
 std::vector<OpenRecord> ServiceHost::Opens() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->opens;
+    return {impl_->opens.begin(), impl_->opens.end()};
 }
 
 std::vector<CommandRecord> ServiceHost::Commands() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->commands;
+    return {impl_->commands.begin(), impl_->commands.end()};
 }
 
 }  // namespace Velmo::Platform::NativeRpc
