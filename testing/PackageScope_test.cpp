@@ -13,7 +13,7 @@ TEST(PackageScope, GivesIdentityAndAFreshDataRootThenForgetsThem) {
         auto data = ApplicationData::Current();
         data->LocalSettings().Values().Insert("k", PropertyValue::CreateString("v"));
         root = data->Root().string();
-        EXPECT_EQ(root.rfind(scope.DataDir().Str(), 0), 0u);
+        EXPECT_EQ(root.rfind(scope.DataFolder().string(), 0), 0u);
     }
     Velmo::Testing::PackageScope again;
     EXPECT_FALSE(ApplicationData::Current()->LocalSettings().Values().HasKey("k"));

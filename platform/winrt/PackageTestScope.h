@@ -17,7 +17,8 @@ namespace Velmo::Platform::WinRT::Testing {
 
 class PackageTestScope {
 public:
-    explicit PackageTestScope(PackageVersion version = {1, 2, 3, 0}) {
+    explicit PackageTestScope(PackageVersion version = {1, 2, 3, 0}, std::string name = "QX.Velmo.Test")
+        : name_(std::move(name)) {
         std::string pattern = (std::filesystem::temp_directory_path() / "velmo-app-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
         root_ = pattern;
@@ -46,7 +47,7 @@ public:
 
     void SetVersion(PackageVersion version) {
         Package::SetCurrentForTesting(
-            Package(PackageId("QX.Velmo.Test", "CN=QX Test", version, ProcessorArchitecture::X64), PackageFolder()));
+            Package(PackageId(name_, "CN=QX Test", version, ProcessorArchitecture::X64), PackageFolder()));
     }
     // What a new process would see: the settings file opened anew and the first-run flag decided again.
     void NewProcess() {
@@ -59,6 +60,7 @@ public:
     std::filesystem::path LocalFolder() const { return root_ / "Data" / "LocalState"; }
 
 private:
+    std::string name_;
     std::filesystem::path root_;
     std::optional<std::string> oldDataDir_;
 };
