@@ -6,10 +6,10 @@
 
 #include "app/MainPage.h"
 #include "framework/autolaunch/PostSetupAutoLaunch.h"
-#include "platform/winrt/BackgroundTaskInstance.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationView.h"
+#include "platform/winrt/BackgroundTaskInstance.h"
 #include "platform/winrt/Environment.h"
 #include "platform/winrt/Package.h"
 
@@ -65,12 +65,14 @@ void App::OnLaunched(const WinRT::LaunchActivatedEventArgs& e) {
     auto frame = std::dynamic_pointer_cast<WinRT::Frame>(WinRT::Window::Current().Content());
     frame->Navigate(WinRT::PageType::Of<MainPage>(), e.Arguments());
     AppFramework::AppLifecycle::LifecycleLibrary::OnLaunched(e);
-    Suspending.Add([this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
+    Suspending.Add(
+        [this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
     if (InstanceSettings().UseDeveloperSupport) {
         const auto v = WinRT::Package::Current().Id().Version();
         namespace Text = ::Velmo::Platform::Text;
-        WinRT::ApplicationView::GetForCurrentView().Title(Text::FormatSlots(
-            "{0}.{1}.{2}.{3}", {Text::UInt(v.Major), Text::UInt(v.Minor), Text::UInt(v.Build), Text::UInt(v.Revision)}));
+        WinRT::ApplicationView::GetForCurrentView().Title(
+            Text::FormatSlots("{0}.{1}.{2}.{3}",
+                              {Text::UInt(v.Major), Text::UInt(v.Minor), Text::UInt(v.Build), Text::UInt(v.Revision)}));
     }
 }
 
@@ -91,8 +93,7 @@ void App::OnActivated(const WinRT::IActivatedEventArgs& e) {
             if (::Velmo::Platform::Text::EqualsOrdinal(commandLine->Operation().Arguments, COMMAND_OOBE_COMPLETED))
                 NavigateRootFrameToMainPage();
         }
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void App::OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args) {
@@ -108,11 +109,12 @@ void App::OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args)
 }
 
 // A cancelled wake-up task subscribes the suspension handler once more.
-void App::OnTaskCanceled(const std::shared_ptr<WinRT::IBackgroundTaskInstance>&, WinRT::BackgroundTaskCancellationReason) {
+void App::OnTaskCanceled(const std::shared_ptr<WinRT::IBackgroundTaskInstance>&,
+                         WinRT::BackgroundTaskCancellationReason) {
     try {
-        Suspending.Add([this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
-    } catch (...) {
-    }
+        Suspending.Add(
+            [this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
+    } catch (...) {}
 }
 
 void App::OnSuspending(WinRT::Application&, const WinRT::SuspendingEventArgs& e) {
@@ -120,9 +122,7 @@ void App::OnSuspending(WinRT::Application&, const WinRT::SuspendingEventArgs& e)
     auto hold = AppFramework::AppLifecycle::LifecycleLibrary::OnSuspending(e);
     // The handler resumes on the UI thread after the hold, and completes the deferral there.
     auto ui = WinRT::Window::Current().DispatcherPtr();
-    hold->Completed([ui, deferral]() mutable {
-        ui->Post([deferral]() mutable { deferral.Complete(); });
-    });
+    hold->Completed([ui, deferral]() mutable { ui->Post([deferral]() mutable { deferral.Complete(); }); });
 }
 
 }  // namespace QX::Velmo

@@ -24,9 +24,12 @@ using ::Velmo::Testing::EnvVar;
 using Scope = WinRT::Testing::PackageTestScope;
 
 struct AppHost {
-    WinRT::ApplicationHost host{[](const WinRT::ApplicationInitializationCallbackParams&) { return std::make_shared<App>(); }};
+    WinRT::ApplicationHost host{
+        [](const WinRT::ApplicationInitializationCallbackParams&) { return std::make_shared<App>(); }};
     App& app() { return static_cast<App&>(*host.App()); }
-    void Launch(std::string arguments = "") { host.Activate(std::make_shared<WinRT::LaunchActivatedEventArgs>(std::move(arguments))); }
+    void Launch(std::string arguments = "") {
+        host.Activate(std::make_shared<WinRT::LaunchActivatedEventArgs>(std::move(arguments)));
+    }
     std::shared_ptr<WinRT::Frame> RootFrame() {
         return std::dynamic_pointer_cast<WinRT::Frame>(WinRT::Window::Current().Content());
     }
@@ -51,11 +54,8 @@ TEST(AppMode, TheMarkerAndTheMinorVersionDecideReleaseOrDeveloperMode) {
         bool release;
     };
     const Case cases[] = {
-        {std::nullopt, {1, 2, 3, 0}, true},
-        {"", {1, 49999, 7, 8}, true},
-        {"1", {1, 49999, 7, 8}, false},
-        {"yes", {1, 50000, 0, 0}, true},
-        {"yes", {1, 65535, 0, 0}, true},
+        {std::nullopt, {1, 2, 3, 0}, true}, {"", {1, 49999, 7, 8}, true},    {"1", {1, 49999, 7, 8}, false},
+        {"yes", {1, 50000, 0, 0}, true},    {"yes", {1, 65535, 0, 0}, true},
     };
     for (const auto& c : cases) {
         Scope package(c.version);
@@ -139,7 +139,10 @@ TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce)
 
 TEST(AppLaunch, ALaterRunIsNoFirstRun) {
     Scope package;
-    { AppHost first; first.Launch(); }
+    {
+        AppHost first;
+        first.Launch();
+    }
     package.NewProcess();
     AppHost second;
     second.Launch();
@@ -194,8 +197,8 @@ TEST(AppActivation, OnlyTheExactSetupCommandLineAndAColdProtocolActivationNaviga
     a.Launch();
     auto frame = a.RootFrame();
     auto commandLine = [&](const std::string& args) {
-        a.host.Activate(std::make_shared<WinRT::CommandLineActivatedEventArgs>(WinRT::CommandLineActivationOperation{args, "/"},
-                                                                                WinRT::ApplicationExecutionState::Running));
+        a.host.Activate(std::make_shared<WinRT::CommandLineActivatedEventArgs>(
+            WinRT::CommandLineActivationOperation{args, "/"}, WinRT::ApplicationExecutionState::Running));
     };
     commandLine("OOBE_COMPLETED");
     commandLine("something else");
@@ -203,9 +206,11 @@ TEST(AppActivation, OnlyTheExactSetupCommandLineAndAColdProtocolActivationNaviga
     commandLine("oobe_completed");
     EXPECT_EQ(frame->NavigationCount(), 2);
     EXPECT_FALSE(frame->Content()->NavigationParameter().has_value());
-    a.host.Activate(std::make_shared<WinRT::ProtocolActivatedEventArgs>("qx-velmo:x", WinRT::ApplicationExecutionState::Running));
+    a.host.Activate(
+        std::make_shared<WinRT::ProtocolActivatedEventArgs>("qx-velmo:x", WinRT::ApplicationExecutionState::Running));
     EXPECT_EQ(frame->NavigationCount(), 2);
-    a.host.Activate(std::make_shared<WinRT::ProtocolActivatedEventArgs>("qx-velmo:x", WinRT::ApplicationExecutionState::Suspended));
+    a.host.Activate(
+        std::make_shared<WinRT::ProtocolActivatedEventArgs>("qx-velmo:x", WinRT::ApplicationExecutionState::Suspended));
     EXPECT_EQ(frame->NavigationCount(), 3);
     EXPECT_EQ(a.RootFrame(), frame);
 }

@@ -26,14 +26,16 @@ namespace {
 
 std::shared_ptr<WinRT::IActivatedEventArgs> ActivationOf(const CommandLine& cl) {
     switch (cl.kind) {
-        case CommandLine::Kind::Protocol: return std::make_shared<WinRT::ProtocolActivatedEventArgs>(cl.protocolUri);
+        case CommandLine::Kind::Protocol:
+            return std::make_shared<WinRT::ProtocolActivatedEventArgs>(cl.protocolUri);
         case CommandLine::Kind::CommandLine: {
             std::error_code ec;
             auto cwd = std::filesystem::current_path(ec);
             return std::make_shared<WinRT::CommandLineActivatedEventArgs>(
                 WinRT::CommandLineActivationOperation{cl.commandLineArguments, ec ? std::string() : cwd.string()});
         }
-        default: return std::make_shared<WinRT::LaunchActivatedEventArgs>();
+        default:
+            return std::make_shared<WinRT::LaunchActivatedEventArgs>();
     }
 }
 

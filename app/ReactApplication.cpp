@@ -25,8 +25,7 @@ ReactNativeHost::~ReactNativeHost() {
     if (instance_ && !instance_->JSDispatcher().HasThreadAccess()) {
         try {
             instance_->JSDispatcher().RunSync([] {});
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 

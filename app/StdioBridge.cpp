@@ -27,8 +27,7 @@ LineReader::~LineReader() {
 
 void LineReader::Stop() {
     char c = 1;
-    while (::write(wake_[1], &c, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(wake_[1], &c, 1) < 0 && errno == EINTR) {}
 }
 
 bool LineReader::Run(const std::function<void(std::string_view)>& onLine) {

@@ -51,8 +51,10 @@ public:
         }
         vars.erase("qxafdevbox");
         for (const auto& [k, v] : env) {
-            if (v) vars[k] = *v;
-            else vars.erase(k);
+            if (v)
+                vars[k] = *v;
+            else
+                vars.erase(k);
         }
         std::vector<std::string> envStrings;
         for (const auto& [k, v] : vars) envStrings.push_back(k + "=" + v);
@@ -121,8 +123,7 @@ public:
     // Exit status, or -signal.
     int Wait() {
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
@@ -207,7 +208,9 @@ TEST_F(Velmo, TheMarkerWithAMinorBelow50000IsDeveloperMode) {
 TEST_F(Velmo, TheFirstLaunchIsRecordedAndTheNextProcessRemovesTheFirstLaunchKey) {
     {
         VelmoProcess first(env);
-        auto get = [&](int id, const char* key) { return first.Call(id, "LocalAppSettingsModule", "getItem", {key})["result"]; };
+        auto get = [&](int id, const char* key) {
+            return first.Call(id, "LocalAppSettingsModule", "getItem", {key})["result"];
+        };
         EXPECT_EQ(get(1, "app-lifecycle/first-launch"), "true");
         EXPECT_EQ(get(2, "app-lifecycle/prev-exec-state"), "WindowsNotRunning");
         EXPECT_EQ(get(3, "app-lifecycle/entry-point"), "WindowsLaunch");
@@ -249,7 +252,8 @@ TEST_F(Velmo, FileNamesOutsideTheLocalFolderAreRefused) {
     VelmoProcess v(env);
     auto a = v.Call(1, "RNFileSystemModule", "readFile", {"/etc/passwd"});
     EXPECT_TRUE(a.contains("error"));
-    EXPECT_EQ(a["error"].get<std::string>().rfind("QX.AppFramework.RNFileSystem.RNFileSystemModule ReadFile error: ", 0), 0u);
+    EXPECT_EQ(
+        a["error"].get<std::string>().rfind("QX.AppFramework.RNFileSystem.RNFileSystemModule ReadFile error: ", 0), 0u);
     EXPECT_TRUE(v.Call(2, "RNFileSystemModule", "writeFile", {"../escaped.txt", "x"}).contains("error"));
     EXPECT_FALSE(std::filesystem::exists(data.Path() / "escaped.txt"));
 }
@@ -264,7 +268,8 @@ TEST_F(Velmo, ProtocolAndSetupCommandLineActivationsShowTheMainPage) {
     }
     // Any other command line leaves the window without a page: no JavaScript instance is made.
     VelmoProcess other(env, {"--command-line", "something"});
-    EXPECT_EQ(other.Call(1, "LocalAppSettingsModule", "getItem", {"k"})["error"], "The JavaScript instance is not loaded.");
+    EXPECT_EQ(other.Call(1, "LocalAppSettingsModule", "getItem", {"k"})["error"],
+              "The JavaScript instance is not loaded.");
     other.Send(R"({"id":2,"host":"info"})");
     EXPECT_EQ(other.Answer(2)["result"]["providers"].size(), 47u);
 }
@@ -329,10 +334,11 @@ TEST(ProgramMain, AnAcceptedRestartEndsWithStatus75) {
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);
     std::FILE* output = fdopen(out[1], "w");
-    auto status = std::async(std::launch::async, [&] {
-        return QX::Velmo::Program::Main(QX::Velmo::CommandLine{}, in[0], output);
-    });
-    auto send = [&](const std::string& s) { ASSERT_EQ(write(in[1], s.data(), s.size()), static_cast<ssize_t>(s.size())); };
+    auto status = std::async(std::launch::async,
+                             [&] { return QX::Velmo::Program::Main(QX::Velmo::CommandLine{}, in[0], output); });
+    auto send = [&](const std::string& s) {
+        ASSERT_EQ(write(in[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    };
     send("{\"id\":1,\"host\":\"info\"}\n");
     std::string got;
     char c;

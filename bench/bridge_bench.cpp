@@ -30,10 +30,11 @@ struct Host {
         std::int64_t id = std::strtoll(line.c_str() + 6, nullptr, 10);
         answered[id % kSlots].store(true, std::memory_order_release);
     }};
-    ReactInstance instance{{},
-                           {std::make_shared<QX::AppFramework::Common::PackageProvider>(
-                               "Bench", [](IReactPackageBuilder& b) { QX::AppFramework::Common::AddModule<Trivial>(b, "Trivial"); })},
-                           bridge.MakeEventSink()};
+    ReactInstance instance{
+        {},
+        {std::make_shared<QX::AppFramework::Common::PackageProvider>(
+            "Bench", [](IReactPackageBuilder& b) { QX::AppFramework::Common::AddModule<Trivial>(b, "Trivial"); })},
+        bridge.MakeEventSink()};
     std::atomic<std::int64_t> nextSlot{0};
     Host() {
         instance.Load();
@@ -42,9 +43,9 @@ struct Host {
     // Each benchmark thread owns one slot and reuses it as its request id.
     void RoundTrip(std::int64_t slot) {
         answered[slot].store(false, std::memory_order_relaxed);
-        bridge.HandleLine(R"({"id":)" + std::to_string(slot) + R"(,"module":"Trivial","method":"echo","args":["hello"]})");
-        while (!answered[slot].load(std::memory_order_acquire)) {
-        }
+        bridge.HandleLine(R"({"id":)" + std::to_string(slot) +
+                          R"(,"module":"Trivial","method":"echo","args":["hello"]})");
+        while (!answered[slot].load(std::memory_order_acquire)) {}
     }
 };
 
@@ -56,7 +57,8 @@ Host& SharedHost() {
 void BM_CodecBaseline(benchmark::State& state) {
     std::int64_t id = 1;
     for (auto _ : state) {
-        auto request = ParseJson(R"({"id":)" + std::to_string(id) + R"(,"module":"Trivial","method":"echo","args":["hello"]})");
+        auto request =
+            ParseJson(R"({"id":)" + std::to_string(id) + R"(,"module":"Trivial","method":"echo","args":["hello"]})");
         Json answer = Json::object();
         answer["id"] = request["id"];
         answer["result"] = request["args"][0];

@@ -3,15 +3,15 @@
 // concurrent callers. The summary at the end gives the ratios.
 #include <benchmark/benchmark.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 #include "bridge/RpcClient.h"
 #include "platform/nativerpc/RpcFrame.h"
@@ -106,9 +106,11 @@ struct Setup {
                 WriteAll(fd, *FrameWriter(FrameType::Opened).I32(0).U64(42).String(u"").Finish());
                 std::thread([fd] {  // the session: answers its close
                     std::string b;
-                    if (ReadFrame(fd, b) == FrameRead::Ok) WriteAll(fd, *FrameWriter(FrameType::Closed).I32(0).Finish());
+                    if (ReadFrame(fd, b) == FrameRead::Ok)
+                        WriteAll(fd, *FrameWriter(FrameType::Closed).I32(0).Finish());
                     close(fd);
-                }).detach();
+                })
+                    .detach();
                 continue;
             }
             in.U64();
@@ -168,7 +170,8 @@ void BM_RpcRoundTripPooledHost(benchmark::State& state) {
     auto& s = Shared();
     std::optional<std::string> reply;
     for (auto _ : state) {
-        if (s.pooledClient->ExecuteCommand("BenchService", 1, kMessage, reply) != 0) state.SkipWithError("command failed");
+        if (s.pooledClient->ExecuteCommand("BenchService", 1, kMessage, reply) != 0)
+            state.SkipWithError("command failed");
         benchmark::DoNotOptimize(reply);
     }
     state.SetItemsProcessed(state.iterations());
@@ -203,7 +206,8 @@ public:
         }
         for (const char* name : {"BM_UnixEcho", "BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
             double one = rate(name, 1), sixteen = rate(name, 16);
-            if (one > 0 && sixteen > 0) out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
+            if (one > 0 && sixteen > 0)
+                out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
         }
     }
 

@@ -21,7 +21,8 @@ extern char** environ;
 
 namespace {
 
-const char* kRequest = R"({"id":1,"module":"LocalAppSettingsModule","method":"getItem","args":["theme"]})" "\n";
+const char* kRequest = R"({"id":1,"module":"LocalAppSettingsModule","method":"getItem","args":["theme"]})"
+                       "\n";
 
 std::vector<std::string> Environment(const std::string& dataDir) {
     std::vector<std::string> vars;

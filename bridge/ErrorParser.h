@@ -12,7 +12,14 @@ namespace Qx::Bridge::Client::Error {
 // Status to text; an entry may hold no text, and numbers may have gaps.
 using ErrorTable = std::map<std::int32_t, std::optional<std::string>>;
 
-enum class ErrorOrigin : std::int32_t { Unknown = 0, NoError = 1, System = 2, Service = 3, ServiceHost = 4, Client = 5 };
+enum class ErrorOrigin : std::int32_t {
+    Unknown = 0,
+    NoError = 1,
+    System = 2,
+    Service = 3,
+    ServiceHost = 4,
+    Client = 5
+};
 
 class ErrorParser {
 public:
@@ -47,10 +54,14 @@ public:
 
     static constexpr ErrorOrigin GetErrorOrigin(std::int32_t status) {
         switch (static_cast<std::uint32_t>(status) >> 28) {
-            case 0x2: return ErrorOrigin::Service;
-            case 0x6: return ErrorOrigin::ServiceHost;
-            case 0xA: return ErrorOrigin::Client;
-            default: break;
+            case 0x2:
+                return ErrorOrigin::Service;
+            case 0x6:
+                return ErrorOrigin::ServiceHost;
+            case 0xA:
+                return ErrorOrigin::Client;
+            default:
+                break;
         }
         if (IsSystemErrorCode(status)) return ErrorOrigin::System;
         return status == 0 ? ErrorOrigin::NoError : ErrorOrigin::Unknown;

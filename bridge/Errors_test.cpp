@@ -26,7 +26,7 @@ const ErrorTable kSdkTable{
     {S(0x20000001), "function is not supported"},
     {S(0x20000002), "internal service error"},
     {S(0x20000004), "unable to do operation to path {0}. not a file."},  // 3 is a gap
-    {S(0x20000005), std::nullopt},                                        // an entry without text
+    {S(0x20000005), std::nullopt},                                       // an entry without text
 };
 
 TEST(ErrorParser, OriginOfEachKindOfStatus) {
@@ -34,10 +34,16 @@ TEST(ErrorParser, OriginOfEachKindOfStatus) {
         std::uint32_t status;
         ErrorOrigin origin;
     } cases[] = {
-        {0, ErrorOrigin::NoError},          {5, ErrorOrigin::System},        {0x80070005, ErrorOrigin::System},
-        {0x20000003, ErrorOrigin::Service}, {0x60000002, ErrorOrigin::ServiceHost},
-        {0xA0000001, ErrorOrigin::Client},  {0x30000001, ErrorOrigin::Unknown}, {0xE0000001, ErrorOrigin::Unknown},
-        {0x2FFFFFFF, ErrorOrigin::Service}, {0x1FFFFFFF, ErrorOrigin::System},
+        {0, ErrorOrigin::NoError},
+        {5, ErrorOrigin::System},
+        {0x80070005, ErrorOrigin::System},
+        {0x20000003, ErrorOrigin::Service},
+        {0x60000002, ErrorOrigin::ServiceHost},
+        {0xA0000001, ErrorOrigin::Client},
+        {0x30000001, ErrorOrigin::Unknown},
+        {0xE0000001, ErrorOrigin::Unknown},
+        {0x2FFFFFFF, ErrorOrigin::Service},
+        {0x1FFFFFFF, ErrorOrigin::System},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorParser::GetErrorOrigin(S(c.status)), c.origin) << std::hex << c.status;
 }

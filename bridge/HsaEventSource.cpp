@@ -47,11 +47,11 @@ void HsaEventSource::Send(int id, Level level, std::string_view name, std::strin
     provider_.Write(id, level, name, std::move(payload));
 }
 
-#define VELMO_HSA_EVENT_SOURCE_BODY(Class, name, guid)  \
-    Class::Class() : HsaEventSource(name, guid) {}      \
-    Class& Class::Log() {                               \
+#define VELMO_HSA_EVENT_SOURCE_BODY(Class, name, guid)       \
+    Class::Class() : HsaEventSource(name, guid) {}           \
+    Class& Class::Log() {                                    \
         static Class* log = new Class; /* never destroyed */ \
-        return *log;                                    \
+        return *log;                                         \
     }
 
 VELMO_HSA_EVENT_SOURCE_BODY(SystemInformationEventSource, "Qx-Bridge-SystemInformation",

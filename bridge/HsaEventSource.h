@@ -61,14 +61,14 @@ private:
 };
 
 // Each source is made on first use of its Log() (thread-safe) and lives until the process ends.
-#define VELMO_HSA_EVENT_SOURCE(Class)        \
+#define VELMO_HSA_EVENT_SOURCE(Class)           \
     class Class final : public HsaEventSource { \
-    public:                                  \
-        static Class& Log();                 \
-                                             \
-    private:                                 \
-        Class();                             \
-        ~Class() override = default;         \
+    public:                                     \
+        static Class& Log();                    \
+                                                \
+    private:                                    \
+        Class();                                \
+        ~Class() override = default;            \
     }
 
 VELMO_HSA_EVENT_SOURCE(SystemInformationEventSource);  // "Qx-Bridge-SystemInformation"

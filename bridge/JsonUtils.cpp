@@ -24,26 +24,41 @@ struct IntegerRange {
 
 IntegerRange RangeOf(ResultKind kind) {
     switch (kind) {
-        case ResultKind::Int8: return {"SByte", INT8_MIN, INT8_MAX, true};
-        case ResultKind::UInt8: return {"Byte", 0, UINT8_MAX, false};
-        case ResultKind::Int16: return {"Int16", INT16_MIN, INT16_MAX, true};
-        case ResultKind::UInt16: return {"UInt16", 0, UINT16_MAX, false};
-        case ResultKind::Int32: return {"Int32", INT32_MIN, INT32_MAX, true};
-        case ResultKind::UInt32: return {"UInt32", 0, UINT32_MAX, false};
-        case ResultKind::Int64: return {"Int64", INT64_MIN, INT64_MAX, true};
-        default: return {"UInt64", 0, UINT64_MAX, false};
+        case ResultKind::Int8:
+            return {"SByte", INT8_MIN, INT8_MAX, true};
+        case ResultKind::UInt8:
+            return {"Byte", 0, UINT8_MAX, false};
+        case ResultKind::Int16:
+            return {"Int16", INT16_MIN, INT16_MAX, true};
+        case ResultKind::UInt16:
+            return {"UInt16", 0, UINT16_MAX, false};
+        case ResultKind::Int32:
+            return {"Int32", INT32_MIN, INT32_MAX, true};
+        case ResultKind::UInt32:
+            return {"UInt32", 0, UINT32_MAX, false};
+        case ResultKind::Int64:
+            return {"Int64", INT64_MIN, INT64_MAX, true};
+        default:
+            return {"UInt64", 0, UINT64_MAX, false};
     }
 }
 
 const char* KindName(ResultKind kind) {
     switch (kind) {
-        case ResultKind::Text: return "String";
-        case ResultKind::Boolean: return "Boolean";
-        case ResultKind::Double: return "Double";
-        case ResultKind::Token: return "JToken";
-        case ResultKind::Object: return "JObject";
-        case ResultKind::Array: return "JArray";
-        default: return RangeOf(kind).name;
+        case ResultKind::Text:
+            return "String";
+        case ResultKind::Boolean:
+            return "Boolean";
+        case ResultKind::Double:
+            return "Double";
+        case ResultKind::Token:
+            return "JToken";
+        case ResultKind::Object:
+            return "JObject";
+        case ResultKind::Array:
+            return "JArray";
+        default:
+            return RangeOf(kind).name;
     }
 }
 
@@ -91,8 +106,10 @@ Json IntegerFromText(std::string_view text, const Json& member, ResultKind kind)
     for (char c : s) {
         if (!IsDigit(c)) Fail(member, kind);
         auto digit = static_cast<std::uint64_t>(c - '0');
-        if (magnitude > (UINT64_MAX - digit) / 10) overflow = true;
-        else magnitude = magnitude * 10 + digit;
+        if (magnitude > (UINT64_MAX - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
     }
     if (overflow) OutOfRange(kind);
     return FitInteger(negative, magnitude, kind);
@@ -204,7 +221,8 @@ std::optional<Json> JsonUtils::ReadResult(Logging::IHsaEventSource* eventSource,
             if (it == reply.end() || it->is_null()) return std::nullopt;
             return ConvertResultValue(*it, kind);
         } catch (...) {
-            utilHelper.GenerateException(methodName, ClientErrors::ResultDeserializeErrorMessage, std::current_exception())
+            utilHelper
+                .GenerateException(methodName, ClientErrors::ResultDeserializeErrorMessage, std::current_exception())
                 .Throw();
         }
     } catch (const Exceptions::HsaClientException&) {

@@ -30,7 +30,22 @@ struct JsonArray {
 };
 
 // What a member is converted to.
-enum class ResultKind { Text, Boolean, Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64, UInt64, Double, Token, Object, Array };
+enum class ResultKind {
+    Text,
+    Boolean,
+    Int8,
+    UInt8,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Double,
+    Token,
+    Object,
+    Array
+};
 
 // A member that cannot be converted to the requested kind. The message never quotes the value.
 class ResultConversionError : public std::runtime_error {
@@ -60,10 +75,10 @@ Json ConvertResultValue(const Json& member, ResultKind kind);
 template <class T>
 struct ResultTraits;
 
-#define VELMO_RESULT_KIND(Type, K)                                                   \
-    template <>                                                                      \
-    struct ResultTraits<Type> {                                                      \
-        static constexpr ResultKind Kind = ResultKind::K;                            \
+#define VELMO_RESULT_KIND(Type, K)                                                             \
+    template <>                                                                                \
+    struct ResultTraits<Type> {                                                                \
+        static constexpr ResultKind Kind = ResultKind::K;                                      \
         static Type From(const std::optional<Json>& v) { return v ? v->get<Type>() : Type{}; } \
     }
 VELMO_RESULT_KIND(std::string, Text);
@@ -114,7 +129,8 @@ public:
     static T GetResultFromResponse(Logging::IHsaEventSource* eventSource, std::string_view methodName,
                                    const RpcClientResult& result,
                                    std::string_view resultJsonName = RpcClientConstants::ResultJsonName) {
-        return ResultTraits<T>::From(ReadResult(eventSource, methodName, result, resultJsonName, ResultTraits<T>::Kind));
+        return ResultTraits<T>::From(
+            ReadResult(eventSource, methodName, result, resultJsonName, ResultTraits<T>::Kind));
     }
 
     // The converted member, or nothing when it is missing or null.

@@ -14,9 +14,9 @@
 namespace Qx::Bridge::Client {
 
 namespace Text = ::Velmo::Platform::Text;
+using Error::ClientErrors;
 using ::Velmo::Platform::Utf16ToUtf8;
 using ::Velmo::Platform::Utf8ToUtf16;
-using Error::ClientErrors;
 
 namespace {
 
@@ -26,9 +26,7 @@ std::string ClientErrorText(std::int32_t status) {
     return it != table.end() && it->second ? *it->second : std::string();
 }
 
-std::string StatusLine(std::string_view prefix, std::int32_t status) {
-    return std::string(prefix) + Text::Int(status);
-}
+std::string StatusLine(std::string_view prefix, std::int32_t status) { return std::string(prefix) + Text::Int(status); }
 
 class Registry {
 public:
@@ -218,17 +216,18 @@ std::int32_t RpcClient::RunNativeCommand(const NativeMethods& methods, void* con
 }
 
 std::future<RpcClientResult> RpcClient::ExecuteCommandAsync(std::string serviceProvider, std::uint32_t command,
-                                                            std::optional<std::string> message, RpcProgressCallback cb) {
+                                                            std::optional<std::string> message,
+                                                            RpcProgressCallback cb) {
     try {
-        return ::Velmo::Platform::ThreadPool::Default().Run(
-            [this, self = weak_from_this().lock(), serviceProvider = std::move(serviceProvider), command,
-             message = std::move(message), cb = std::move(cb)] {
-                RpcClientResult result;
-                std::optional<std::string_view> view;
-                if (message) view = *message;
-                result.Status = ExecuteCommand(serviceProvider, command, view, cb, result.Message);
-                return result;
-            });
+        return ::Velmo::Platform::ThreadPool::Default().Run([this, self = weak_from_this().lock(),
+                                                             serviceProvider = std::move(serviceProvider), command,
+                                                             message = std::move(message), cb = std::move(cb)] {
+            RpcClientResult result;
+            std::optional<std::string_view> view;
+            if (message) view = *message;
+            result.Status = ExecuteCommand(serviceProvider, command, view, cb, result.Message);
+            return result;
+        });
     } catch (...) {
         std::promise<RpcClientResult> failed;
         failed.set_exception(std::current_exception());

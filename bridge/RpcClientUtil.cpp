@@ -31,7 +31,8 @@ RpcClientResult RpcClientUtil::ExecuteCommand(RpcClient& client, const UtilHelpe
     result.Status = client.ExecuteCommand(serviceName, command, message, result.Message);
     if (result.Status != 0) {
         auto text = utilHelper.GetErrorText(result.Status);
-        utilHelper.GenerateException(MethodName, text.value_or(std::string()), nullptr, result.Status, EventLevel::Warning)
+        utilHelper
+            .GenerateException(MethodName, text.value_or(std::string()), nullptr, result.Status, EventLevel::Warning)
             .Throw();
     }
     return result;

@@ -34,17 +34,18 @@ public:
     // on the thread pool. Never throws: every failure, those of the checks and the open included, fails
     // the returned future (then already failed when the call returns).
     template <class T>
-    static std::future<T> RunCustomCapabilityCommandAsync(std::shared_ptr<RpcClient> client, const UtilHelper* utilHelper,
-                                                          Logging::IHsaEventSource* logger, std::string serviceName,
-                                                          std::string message, std::uint32_t command,
-                                                          std::string resultJsonName = std::string(RpcClientConstants::ResultJsonName)) {
+    static std::future<T> RunCustomCapabilityCommandAsync(
+        std::shared_ptr<RpcClient> client, const UtilHelper* utilHelper, Logging::IHsaEventSource* logger,
+        std::string serviceName, std::string message, std::uint32_t command,
+        std::string resultJsonName = std::string(RpcClientConstants::ResultJsonName)) {
         try {
             BeginCommand(client.get(), utilHelper);
-            return ::Velmo::Platform::ThreadPool::Default().Run(
-                [client = std::move(client), utilHelper, logger, serviceName = std::move(serviceName),
-                 message = std::move(message), command, resultJsonName = std::move(resultJsonName)] {
-                    return FinishCommand<T>(*client, *utilHelper, logger, serviceName, message, command, resultJsonName);
-                });
+            return ::Velmo::Platform::ThreadPool::Default().Run([client = std::move(client), utilHelper, logger,
+                                                                 serviceName = std::move(serviceName),
+                                                                 message = std::move(message), command,
+                                                                 resultJsonName = std::move(resultJsonName)] {
+                return FinishCommand<T>(*client, *utilHelper, logger, serviceName, message, command, resultJsonName);
+            });
         } catch (...) {
             return FailedFuture<T>(std::current_exception());
         }

@@ -52,8 +52,9 @@ protected:
                                                                  "FileSystemService", std::move(message), command);
     }
     void Answer(std::uint32_t command, std::int32_t status, std::optional<std::string> reply = std::nullopt) {
-        svc->On("FileSystemService", command,
-                [=](const std::string&, const ProgressSink&) { return ServiceReply{status, reply}; });
+        svc->On("FileSystemService", command, [=](const std::string&, const ProgressSink&) {
+            return ServiceReply{status, reply};
+        });
     }
 
     HostedServices svc{{SysInfo}};
@@ -88,7 +89,8 @@ TEST_F(RunnerTest, FailedCommandsCarryTheirStatusAndText) {
         std::string logged;
     } cases[] = {
         {3, S(0x20000002), "internal service error", "internal service error"},
-        {4, S(0x20000004), "unable to do operation to path {0}. not a file.", "unable to do operation to path {0}. not a file."},
+        {4, S(0x20000004), "unable to do operation to path {0}. not a file.",
+         "unable to do operation to path {0}. not a file."},
         {5, S(0x60000002), "Unable to connect to Server", ""},
         {6, 5, "System Error: Refer to MSDN", "System Error: Refer to MSDN"},
         {7, S(0x2000000F), "Unknown application error code", "Unknown application error code"},
@@ -100,10 +102,11 @@ TEST_F(RunnerTest, FailedCommandsCarryTheirStatusAndText) {
         auto e = FailureOf(Run<std::int32_t>(c.command));
         EXPECT_EQ(e.HResult(), c.status) << c.command;
         EXPECT_EQ(e.Message(), c.message) << c.command;
-        EXPECT_EQ(log.Lines(), (std::vector<LogLine>{{"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - " + c.logged}}));
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<LogLine>{{"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - " + c.logged}}));
     }
-    auto e = FailureOf(RpcClientUtil::RunCustomCapabilityCommandAsync<int>(RpcClient::GetClientForEndpoint(SysInfo), &util,
-                                                                           &log, "NoSuchService", "{}", 1));
+    auto e = FailureOf(RpcClientUtil::RunCustomCapabilityCommandAsync<int>(RpcClient::GetClientForEndpoint(SysInfo),
+                                                                           &util, &log, "NoSuchService", "{}", 1));
     EXPECT_EQ(e.HResult(), S(0x60000005));
     EXPECT_EQ(e.Message(), "The specified service module name is invalid");
 }
@@ -146,8 +149,8 @@ TEST_F(RunnerTest, ADroppedSessionAndAHostThatIsGoneAreSystemStatuses) {
 
 TEST_F(RunnerTest, NullClientOrHelperFailsAtOnceWithoutLogging) {
     auto f1 = RpcClientUtil::RunCustomCapabilityCommandAsync<int>(nullptr, &util, &log, "FileSystemService", "{}", 2);
-    auto f2 = RpcClientUtil::RunCustomCapabilityCommandAsync<int>(RpcClient::GetClientForEndpoint(SysInfo), nullptr, &log,
-                                                                  "FileSystemService", "{}", 2);
+    auto f2 = RpcClientUtil::RunCustomCapabilityCommandAsync<int>(RpcClient::GetClientForEndpoint(SysInfo), nullptr,
+                                                                  &log, "FileSystemService", "{}", 2);
     EXPECT_EQ(f1.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     auto e1 = FailureOf(std::move(f1));
     auto e2 = FailureOf(std::move(f2));

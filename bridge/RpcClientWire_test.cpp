@@ -16,10 +16,10 @@ namespace {
 using namespace Qx::Bridge::Client;
 using namespace Velmo::Platform::NativeRpc::Testing;
 using Qx::Bridge::Testing::HostedServices;
+using ::testing::ElementsAre;
 using Velmo::Platform::NativeRpc::ProgressSink;
 using Velmo::Platform::NativeRpc::ServiceHost;
 using Velmo::Platform::NativeRpc::ServiceReply;
-using ::testing::ElementsAre;
 
 constexpr std::int32_t S(std::uint32_t v) { return static_cast<std::int32_t>(v); }
 constexpr const char* SysInfo = "QXSysInfoRpcEndpoint";
@@ -52,7 +52,8 @@ TEST(RpcClientBareHost, SpeaksTheWireToAHostNoCodeOfOursWrote) {
     EXPECT_EQ(client.RpcServerInfo()->ServerVersion->ToString(), "3.2.1");
 
     // A command with progress texts and a reply.
-    auto running = std::async(std::launch::async, [&] { return Execute(client, "WMIService", 4, "{\"a\":\"\u00e9\"}"); });
+    auto running =
+        std::async(std::launch::async, [&] { return Execute(client, "WMIService", 4, "{\"a\":\"\u00e9\"}"); });
     RawPeer command = host.Accept();
     Fields exec = command.Read();
     ASSERT_EQ(exec.Type(), 0x02);
@@ -102,7 +103,9 @@ protected:
             progress("p2:" + message);
             return ServiceReply{0, "{\"result\":\"" + message + "\"}"};
         });
-        svc->On("HomeInfoService", 0x11, [](const std::string&, const ProgressSink&) { return ServiceReply{0, std::nullopt}; });
+        svc->On("HomeInfoService", 0x11, [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, std::nullopt};
+        });
     }
     HostedServices svc{{SysInfo}, "{\"Version\":\"1.21\"}"};
     std::shared_ptr<RpcClient> client = std::make_shared<RpcClient>(SysInfo);
@@ -198,7 +201,8 @@ TEST_F(RpcClientHosted, ManyThreadsOnOneClientWithOpensAndCloses) {
                 if (out.status == 0) {
                     ++succeeded;
                     if (out.reply != message) wrong.push_back(message + " got another reply");
-                    if (out.progress != std::vector<std::string>{message}) wrong.push_back(message + " got other progress");
+                    if (out.progress != std::vector<std::string>{message})
+                        wrong.push_back(message + " got other progress");
                 } else if (out.status != S(0xA0000002) && out.status != 6 && out.status != 1726) {
                     wrong.push_back(message + " status " + std::to_string(out.status));
                 } else if (out.reply) {

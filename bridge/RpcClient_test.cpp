@@ -155,7 +155,8 @@ TEST(RpcClientRegistry, OneClientPerExactName) {
 TEST(RpcClientRegistry, ThreadsAskingAtOnceGetOneClient) {
     std::vector<std::future<std::shared_ptr<RpcClient>>> seen;
     for (int i = 0; i < 8; ++i)
-        seen.push_back(std::async(std::launch::async, [] { return RpcClient::GetClientForEndpoint("QXRaceEndpoint"); }));
+        seen.push_back(
+            std::async(std::launch::async, [] { return RpcClient::GetClientForEndpoint("QXRaceEndpoint"); }));
     auto first = seen[0].get();
     for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].get(), first);
 }
@@ -177,7 +178,8 @@ TEST_F(RpcClientTest, OpenSendsEndpointAndClientIdAndKeepsTheServerVersion) {
     EXPECT_EQ(client->OpenConnection(info), 0);
     ASSERT_TRUE(info && info->ServerVersion);
     EXPECT_EQ(info->ServerVersion->ToString(), "1.21");
-    EXPECT_THAT(fake.opens, ElementsAre(std::pair<std::string, std::string>("FakeEndpoint", Qx::Bridge::Testing::TestPackageFamilyName())));
+    EXPECT_THAT(fake.opens, ElementsAre(std::pair<std::string, std::string>(
+                                "FakeEndpoint", Qx::Bridge::Testing::TestPackageFamilyName())));
     EXPECT_EQ(Log(), (std::vector<LogLine>{{"Info", "RpcClient.OpenRpcConnection returning with status 0"}}));
 
     // Open again: nothing is called and nothing logged.
@@ -191,12 +193,15 @@ TEST_F(RpcClientTest, UnreadableServerInformationStillOpensButLeavesNoServerInfo
         std::u16string text;
         std::string logged;
     } cases[] = {
-        {u"1.21", "Deserializing ServerInfo json failed with message: ServerInfoConverter can only convert json "
-                  "objects to type ServerInfo"},
+        {u"1.21",
+         "Deserializing ServerInfo json failed with message: ServerInfoConverter can only convert json "
+         "objects to type ServerInfo"},
         {u"v1.21", "Deserializing ServerInfo json failed with message: The text is not valid JSON (error at byte 1)."},
-        {u"[\"1.21\"]", "Deserializing ServerInfo json failed with message: ServerInfoConverter can only convert json "
-                        "objects to type ServerInfo"},
-        {u"{\"Version\":\"x\"}", "Deserializing ServerInfo json failed with message: The version text is not a version number."},
+        {u"[\"1.21\"]",
+         "Deserializing ServerInfo json failed with message: ServerInfoConverter can only convert json "
+         "objects to type ServerInfo"},
+        {u"{\"Version\":\"x\"}",
+         "Deserializing ServerInfo json failed with message: The version text is not a version number."},
     };
     for (const auto& c : cases) {
         session.Clear();

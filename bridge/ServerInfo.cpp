@@ -11,7 +11,8 @@ Version Version::Parse(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = text.find('.', start);
-        std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         std::int32_t value = 0;
         auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
         if (part.empty() || part[0] == '-' || ec != std::errc() || end != part.data() + part.size())
@@ -37,7 +38,8 @@ std::string Version::ToString() const {
 }
 
 ServerInfo ServerInfoConverter::ReadJson(const ::Velmo::Platform::Json& json) {
-    if (!json.is_object()) throw std::runtime_error("ServerInfoConverter can only convert json objects to type ServerInfo");
+    if (!json.is_object())
+        throw std::runtime_error("ServerInfoConverter can only convert json objects to type ServerInfo");
     std::optional<std::string> version;
     for (const auto& [name, value] : json.items()) {
         if (!value.is_string() && !value.is_null())

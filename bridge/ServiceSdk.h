@@ -42,11 +42,11 @@ Logging::IHsaEventSource& EventSourceOf() {
 }
 
 struct ServiceDeclaration {
-    std::string_view ServiceName;                   // the service module named in every command
-    std::string_view Endpoint;                      // the endpoint that hosts it
-    Logging::IHsaEventSource& (*EventSource)();     // the SDK's event source
-    const Error::ErrorTable& (*ErrorMessages)();    // the SDK's error table
-    std::string_view DefaultMessage = "{}";         // the message of a command without parameters
+    std::string_view ServiceName;                 // the service module named in every command
+    std::string_view Endpoint;                    // the endpoint that hosts it
+    Logging::IHsaEventSource& (*EventSource)();   // the SDK's event source
+    const Error::ErrorTable& (*ErrorMessages)();  // the SDK's error table
+    std::string_view DefaultMessage = "{}";       // the message of a command without parameters
     std::string_view ResultJsonName = Utils::RpcClientConstants::ResultJsonName;
 };
 
@@ -97,8 +97,8 @@ public:
             Utils::RpcClientUtil::BeginCommand(c.get(), &utilHelper());
             return ::Velmo::Platform::ThreadPool::Default().Run(
                 [c = std::move(c), message = std::move(message), command, operation, read = std::move(read)]() mutable {
-                    T value = Utils::RpcClientUtil::FinishCommand<T>(*c, utilHelper(), &logger(), S.ServiceName, message,
-                                                                     command, S.ResultJsonName);
+                    T value = Utils::RpcClientUtil::FinishCommand<T>(*c, utilHelper(), &logger(), S.ServiceName,
+                                                                     message, command, S.ResultJsonName);
                     return Read(operation, read, std::move(value));
                 });
         } catch (...) {
@@ -121,8 +121,7 @@ private:
                 throw;
             } catch (const std::exception& e) {
                 message = e.what();
-            } catch (...) {
-            }
+            } catch (...) {}
             utilHelper().GenerateException(operation, message, std::current_exception()).Throw();
         }
     }
@@ -130,8 +129,10 @@ private:
 
 template <class E>
 constexpr std::uint32_t CommandId(E id) {
-    if constexpr (std::is_enum_v<E>) return static_cast<std::uint32_t>(id);
-    else return id;
+    if constexpr (std::is_enum_v<E>)
+        return static_cast<std::uint32_t>(id);
+    else
+        return id;
 }
 
 // A command that sends a fixed message and reads its result as T.

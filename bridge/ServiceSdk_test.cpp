@@ -63,9 +63,15 @@ struct SampleHelper {
 class ServiceSdkTest : public ::testing::Test {
 protected:
     ServiceSdkTest() {
-        svc->On("SampleService", 1, [](const std::string&, const ProgressSink&) { return ServiceReply{0, "{\"result\":5}"}; });
-        svc->On("SampleService", 2, [](const std::string&, const ProgressSink&) { return ServiceReply{0, "{\"result\":\"AQI=\"}"}; });
-        svc->On("SampleService", 3, [](const std::string& m, const ProgressSink&) { return ServiceReply{0, "{\"result\":" + m + "}"}; });
+        svc->On("SampleService", 1, [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, "{\"result\":5}"};
+        });
+        svc->On("SampleService", 2, [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, "{\"result\":\"AQI=\"}"};
+        });
+        svc->On("SampleService", 3, [](const std::string& m, const ProgressSink&) {
+            return ServiceReply{0, "{\"result\":" + m + "}"};
+        });
     }
     HostedServices svc{{"QXNetworkRpcEndpoint"}};
 };
@@ -94,8 +100,12 @@ TEST_F(ServiceSdkTest, AnInvalidRequestFailsTheFutureAndSendsNothing) {
 TEST_F(ServiceSdkTest, TableRowsWithoutTextAndGapsAndTheDeclaredEventSource) {
     Velmo::Platform::Etw::TraceSession session;
     session.EnableProvider("Qx-Bridge-Tarn");
-    svc->On("SampleService", 1, [](const std::string&, const ProgressSink&) { return ServiceReply{SampleErrors::Silent, {}}; });
-    svc->On("SampleService", 2, [](const std::string&, const ProgressSink&) { return ServiceReply{ServiceError(4), {}}; });
+    svc->On("SampleService", 1, [](const std::string&, const ProgressSink&) {
+        return ServiceReply{SampleErrors::Silent, {}};
+    });
+    svc->On("SampleService", 2, [](const std::string&, const ProgressSink&) {
+        return ServiceReply{ServiceError(4), {}};
+    });
     svc->Start();
     auto failure = [](auto future) {
         try {
@@ -105,11 +115,14 @@ TEST_F(ServiceSdkTest, TableRowsWithoutTextAndGapsAndTheDeclaredEventSource) {
         }
         return std::make_pair(0, std::string("no failure"));
     };
-    EXPECT_EQ(failure(SampleHelper::PlainAsync()), std::make_pair(ServiceError(7), std::string("Unable to connect to Server")));
-    EXPECT_EQ(failure(SampleHelper::RawAsync()), std::make_pair(ServiceError(4), std::string("Unknown application error code")));
+    EXPECT_EQ(failure(SampleHelper::PlainAsync()),
+              std::make_pair(ServiceError(7), std::string("Unable to connect to Server")));
+    EXPECT_EQ(failure(SampleHelper::RawAsync()),
+              std::make_pair(ServiceError(4), std::string("Unknown application error code")));
     EXPECT_EQ(LinesOf(session, "Qx-Bridge-Tarn"),
-              (std::vector<LogLine>{{"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - "},
-                                    {"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - Unknown application error code"}}));
+              (std::vector<LogLine>{
+                  {"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - "},
+                  {"Warn", "UtilHelper.RunCustomCapabilityCommandAsync - Unknown application error code"}}));
 }
 
 // An operation with a body: it reads a member of the runner's object itself.
@@ -126,10 +139,13 @@ TEST_F(ServiceSdkTest, AnOperationsOwnReadingFailsWithItsNameAndTheRunnersFailur
     svc->Start();
     EXPECT_EQ(ReadNameAsync().get(), "n");
     EXPECT_EQ((ServiceSdk<SampleService>::Run<Qx::Bridge::Client::Utils::JsonObject>(
-                  3, R"({"name":"s"})", "ReadName", [](auto reply) { return reply.Value.at("name").template get<std::string>(); })),
+                  3, R"({"name":"s"})", "ReadName",
+                  [](auto reply) { return reply.Value.at("name").template get<std::string>(); })),
               "s");
 
-    svc->On("SampleService", 3, [](const std::string&, const ProgressSink&) { return ServiceReply{0, R"({"result":{}})"}; });
+    svc->On("SampleService", 3, [](const std::string&, const ProgressSink&) {
+        return ServiceReply{0, R"({"result":{}})"};
+    });
     try {
         ReadNameAsync().get();
         ADD_FAILURE();
@@ -139,7 +155,9 @@ TEST_F(ServiceSdkTest, AnOperationsOwnReadingFailsWithItsNameAndTheRunnersFailur
         EXPECT_EQ(LinesOf(session, "Qx-Bridge-Tarn").back(), (LogLine{"Warn", "UtilHelper.ReadName - " + e.Message()}));
     }
 
-    svc->On("SampleService", 3, [](const std::string&, const ProgressSink&) { return ServiceReply{SampleErrors::InternalError, {}}; });
+    svc->On("SampleService", 3, [](const std::string&, const ProgressSink&) {
+        return ServiceReply{SampleErrors::InternalError, {}};
+    });
     try {
         ReadNameAsync().get();
         ADD_FAILURE();

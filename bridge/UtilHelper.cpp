@@ -39,8 +39,8 @@ HsaClientException UtilHelper::GenerateException(std::string_view callerName, st
     return ex;
 }
 
-HsaClientException UtilHelper::GenerateExceptionStatic(std::string_view, std::string_view message,
-                                                       std::exception_ptr e, std::int32_t hResult, EventLevel) {
+HsaClientException UtilHelper::GenerateExceptionStatic(std::string_view, std::string_view message, std::exception_ptr e,
+                                                       std::int32_t hResult, EventLevel) {
     if (hResult != 0) {
         return message.empty() ? HsaClientException(hResult) : HsaClientException(hResult, std::string(message));
     }
@@ -58,10 +58,17 @@ void UtilHelper::LogMessage(std::string_view className, std::string_view callerN
         return s;
     };
     switch (eventLevel) {
-        case EventLevel::Error: eventSource_->Error(line()); break;
-        case EventLevel::Warning: eventSource_->Warn(line()); break;
-        case EventLevel::Informational: eventSource_->Info(line()); break;
-        default: break;
+        case EventLevel::Error:
+            eventSource_->Error(line());
+            break;
+        case EventLevel::Warning:
+            eventSource_->Warn(line());
+            break;
+        case EventLevel::Informational:
+            eventSource_->Info(line());
+            break;
+        default:
+            break;
     }
 }
 

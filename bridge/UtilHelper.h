@@ -33,8 +33,8 @@ public:
     // Builds the exception (see GenerateExceptionStatic) and logs "UtilHelper.<callerName> - <message>" at
     // the level; the caller throws it (Throw() keeps `e` as the nested exception).
     HsaClientException GenerateException(std::string_view callerName, std::string_view message = "",
-                                          std::exception_ptr e = nullptr, std::int32_t hResult = 0,
-                                          EventLevel eventLevel = EventLevel::Warning) const;
+                                         std::exception_ptr e = nullptr, std::int32_t hResult = 0,
+                                         EventLevel eventLevel = EventLevel::Warning) const;
 
     // With a non-zero hResult: that code and the message (the connection text when it is empty). Else
     // with `e`: the message and `e` as inner exception. Else the message alone. Nothing is logged.

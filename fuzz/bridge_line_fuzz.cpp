@@ -19,13 +19,13 @@ struct Echo {
 
 struct Host {
     ::Velmo::Platform::React::MessageBridge bridge{[](const std::string&) {}};
-    ::Velmo::Platform::React::ReactInstance instance{
-        {},
-        {std::make_shared<QX::AppFramework::Common::PackageProvider>(
-            "Fuzz", [](::Velmo::Platform::React::IReactPackageBuilder& b) {
-                QX::AppFramework::Common::AddModule<Echo>(b, "Echo");
-            })},
-        bridge.MakeEventSink()};
+    ::Velmo::Platform::React::ReactInstance instance{{},
+                                                     {std::make_shared<QX::AppFramework::Common::PackageProvider>(
+                                                         "Fuzz",
+                                                         [](::Velmo::Platform::React::IReactPackageBuilder& b) {
+                                                             QX::AppFramework::Common::AddModule<Echo>(b, "Echo");
+                                                         })},
+                                                     bridge.MakeEventSink()};
     Host() {
         instance.Load();
         bridge.Attach(&instance);

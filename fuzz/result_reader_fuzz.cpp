@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k <= static_cast<int>(Utils::ResultKind::Array); ++k) {
         try {
             (void)Utils::JsonUtils::ReadResult(&source, "Fuzz", reply, "result", static_cast<Utils::ResultKind>(k));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return 0;
 }

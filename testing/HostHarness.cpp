@@ -28,8 +28,8 @@ void HostHarness::OnLine(const std::string& line) {
     lines_.push_back(line);
     if (parsed && parsed->is_object()) {
         if (parsed->contains("event")) {
-            events_.push_back({(*parsed)["emitter"].get<std::string>(), (*parsed)["event"].get<std::string>(),
-                               (*parsed)["args"]});
+            events_.push_back(
+                {(*parsed)["emitter"].get<std::string>(), (*parsed)["event"].get<std::string>(), (*parsed)["args"]});
         } else if (parsed->contains("id")) {
             Answer a;
             a.id = (*parsed)["id"];

@@ -2,11 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/corvelglobal/CorvelGlobalHelper.h"
 #include "bridge/sdks/hotkey/RpcClient.h"
 #include "testing/TestSupport.h"
-#include <filesystem>
 
 #include "tools/ServiceSimulator.h"
 
@@ -58,7 +58,8 @@ TEST_F(SimulatedKeyServiceTest, ReadsAndSavesAConfiguration) {
     EXPECT_EQ(unknown.Status, 2) << "no configuration saved and no default";
     EXPECT_FALSE(unknown.Message);
 
-    EXPECT_EQ(Once([](RpcClient& c) { return c.RpcReadPKStateAsync(); }).Message, "{\"Keys\":[{\"Id\":1,\"State\":\"On\"}]}");
+    EXPECT_EQ(Once([](RpcClient& c) { return c.RpcReadPKStateAsync(); }).Message,
+              "{\"Keys\":[{\"Id\":1,\"State\":\"On\"}]}");
     EXPECT_EQ(Once([](RpcClient& c) { return c.RpcReadSysInfoAsync(); }).Message, "plain text");
     EXPECT_EQ(Once([](RpcClient& c) { return c.RpcReadUserAppInfoAsync(); }).Status, 1359);
     EXPECT_EQ(Once([](RpcClient& c) { return c.RpcSetUserAppIconPathAsync(std::nullopt); }).Message, "true");
@@ -76,7 +77,8 @@ TEST_F(SimulatedKeyServiceTest, AnEmptySaveIsRefusedBeforeItReachesTheService) {
 }
 
 TEST_F(SimulatedKeyServiceTest, TheSampleProfileServesTheKeysAndNamesTheCompanionDevices) {
-    Serve(ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE), std::filesystem::path(VELMO_SAMPLE_PROFILE).parent_path());
+    Serve(ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE),
+          std::filesystem::path(VELMO_SAMPLE_PROFILE).parent_path());
     auto read = Once([](RpcClient& c) { return c.RpcReadPKConfigAsync("someone@example.com"); });
     EXPECT_EQ(read.Status, 0) << "the default configuration";
     EXPECT_THAT(read.Message.value_or(""), ::testing::HasSubstr("\"Keys\""));

@@ -10,12 +10,12 @@
 namespace {
 
 using namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK;
-using Qx::Bridge::Client::Exceptions::HsaClientException;
 using JsonObjects::AppList;
 using JsonObjects::MultiForceInfo;
 using JsonObjects::SetAppRequest;
 using JsonObjects::SetMultiForceRequest;
 using JsonObjects::TotalBandwidth;
+using Qx::Bridge::Client::Exceptions::HsaClientException;
 using Velmo::Platform::ParseJson;
 using Velmo::Tools::ServiceSimulator;
 using H = NetworkBoosterHelper;
@@ -177,8 +177,10 @@ TEST(SimulatedEngineProfile, AMisshapenEngineIsRefusedWithItsReason) {
     } cases[] = {
         {R"([])", "the profile's \"NetworkBoosterService\" is not an object"},
         {R"({"rules": {}})", "the profile's \"NetworkBoosterService\" has \"rules\" that are not an array"},
-        {R"({"rules": [{"row": 32}]})", "the profile's \"NetworkBoosterService\" has a rule whose \"row\" is not 0 to 31"},
-        {R"({"rules": [{"next": 1}]})", "the profile's \"NetworkBoosterService\" has a rule whose \"next\" names no rule"},
+        {R"({"rules": [{"row": 32}]})",
+         "the profile's \"NetworkBoosterService\" has a rule whose \"row\" is not 0 to 31"},
+        {R"({"rules": [{"next": 1}]})",
+         "the profile's \"NetworkBoosterService\" has a rule whose \"next\" names no rule"},
         {R"({"rules": [{"send": 1e12}]})",
          "the profile's \"NetworkBoosterService\" has a \"send\" that is not a fitting integer"},
         {R"({"multiForce": {"supportWord": "lots"}})",
@@ -186,7 +188,8 @@ TEST(SimulatedEngineProfile, AMisshapenEngineIsRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         try {
-            ServiceSimulator simulator(ParseJson(std::string(R"({"services": {"NetworkBoosterService": )") + c.data + "}}"));
+            ServiceSimulator simulator(
+                ParseJson(std::string(R"({"services": {"NetworkBoosterService": )") + c.data + "}}"));
             ADD_FAILURE() << c.data;
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), c.reason);

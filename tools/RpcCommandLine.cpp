@@ -8,9 +8,9 @@
 
 namespace Velmo::Tools {
 
+using Qx::Bridge::Client::RpcClient;
 using ::Velmo::Platform::DumpJs;
 using ::Velmo::Platform::Json;
-using Qx::Bridge::Client::RpcClient;
 namespace Error = Qx::Bridge::Client::Error;
 
 std::optional<std::uint32_t> ParseCommandId(std::string_view text) {
@@ -62,7 +62,8 @@ int RunRpcCommand(const std::vector<std::string>& args, std::ostream& out, std::
     try {
         client = RpcClient::GetClientForEndpoint(args[0]);
     } catch (const std::exception& e) {
-        err << "velmo-rpc: " << e.what() << " (VELMO_PACKAGE_DIR names the folder of its AppxManifest.xml)" << std::endl;
+        err << "velmo-rpc: " << e.what() << " (VELMO_PACKAGE_DIR names the folder of its AppxManifest.xml)"
+            << std::endl;
         return RpcExitFailedStatus;
     }
 

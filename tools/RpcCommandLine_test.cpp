@@ -41,7 +41,9 @@ protected:
             progress("\u00e9");
             return ServiceReply{0, message};
         });
-        simulator.Host().On("EchoService", 8, [](const std::string&, const ProgressSink&) { return ServiceReply{0, std::nullopt}; });
+        simulator.Host().On("EchoService", 8, [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, std::nullopt};
+        });
         simulator.Host().On("EchoService", 9, [](const std::string&, const ProgressSink&) {
             return ServiceReply{static_cast<std::int32_t>(0x20000002u), "{\"dropped\":1}"};
         });
@@ -72,8 +74,9 @@ TEST_F(RpcCommandLineTest, FailedStatusesExitNonZeroWithTheirTableText) {
     EXPECT_EQ(r.exit, RpcExitFailedStatus);
     EXPECT_THAT(r.lines, ::testing::ElementsAre(R"({"status":536870914,"text":null,"reply":null})"));
     r = RpcCli({"QXAppHelperRpcEndpoint", "NoSuchService", "1", "{}"});
-    EXPECT_THAT(r.lines, ::testing::ElementsAre(
-                             R"({"status":1610612741,"text":"The specified service module name is invalid","reply":null})"));
+    EXPECT_THAT(r.lines,
+                ::testing::ElementsAre(
+                    R"({"status":1610612741,"text":"The specified service module name is invalid","reply":null})"));
     r = RpcCli({"QXAppHelperRpcEndpoint", "", "1", "{}"});  // the client refuses it
     EXPECT_EQ(r.exit, RpcExitFailedStatus);
     EXPECT_THAT(r.lines, ::testing::ElementsAre(R"({"status":-1610612735,"text":"RpcClient.ExecuteCommand - )"

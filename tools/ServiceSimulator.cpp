@@ -60,7 +60,8 @@ std::optional<std::int32_t> ProfileStatus(const Json& value) {
             base = 16;
         }
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
-        if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size()) return static_cast<std::int32_t>(v);
+        if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size())
+            return static_cast<std::int32_t>(v);
     }
     throw std::invalid_argument("a \"$status\" of the profile is not a 32-bit status");
 }
@@ -92,7 +93,8 @@ ServiceSimulator::ServiceSimulator(const Json& profile, std::filesystem::path pr
         order.push_back(name);
     };
     for (const auto& [name, entry] : endpoints.items()) {
-        if (!entry.is_object()) throw std::invalid_argument("the endpoint \"" + name + "\" of the profile is not an object");
+        if (!entry.is_object())
+            throw std::invalid_argument("the endpoint \"" + name + "\" of the profile is not an object");
         addEndpoint(name);
     }
     std::vector<std::pair<const SimulatedService*, const Json*>> installs;

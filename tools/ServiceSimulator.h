@@ -35,8 +35,8 @@ namespace NativeRpc = ::Velmo::Platform::NativeRpc;
 // What a service installs its handlers with.
 struct ServiceContext {
     NativeRpc::ServiceHost& Host;
-    const Json& Data;                         // the profile's "services" member of this module
-    std::filesystem::path ProfileFolder;      // for data the profile names relative to itself
+    const Json& Data;                     // the profile's "services" member of this module
+    std::filesystem::path ProfileFolder;  // for data the profile names relative to itself
 };
 
 struct SimulatedService {
@@ -53,7 +53,7 @@ public:
     static const SimulatedService* Find(std::string_view module);
 };
 
-#define VELMO_SIMULATED_SERVICE(module, endpoint, install) \
+#define VELMO_SIMULATED_SERVICE(module, endpoint, install)               \
     [[maybe_unused]] static const bool velmoSimulatedServiceRegistered = \
         ::Velmo::Tools::SimulatedServices::Register({module, endpoint, install})
 

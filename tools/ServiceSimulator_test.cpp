@@ -72,7 +72,8 @@ TEST_F(SimulatorTest, AProfileThatCannotBeServedIsRefusedWithItsReason) {
     } cases[] = {
         {"[]", "the profile is not a JSON object"},
         {R"({"services": []})", "the profile's \"services\" is not an object"},
-        {R"({"services": {"NoSuchService": {}}})", "the profile names a service the simulator does not have: NoSuchService"},
+        {R"({"services": {"NoSuchService": {}}})",
+         "the profile names a service the simulator does not have: NoSuchService"},
         {R"({"endpoints": {"../x": {}}})", "the profile names an invalid endpoint: ../x"},
         {R"({"services": {"HomeInfoService": {"cpuUsage": {"$status": "hunter2"}}}})",
          "a \"$status\" of the profile is not a 32-bit status"},

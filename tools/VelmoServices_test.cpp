@@ -2,12 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 
 #include "platform/json/Json.h"
 #include "testing/TestSupport.h"
@@ -31,7 +31,8 @@ public:
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) throw std::runtime_error("spawn");
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0)
+            throw std::runtime_error("spawn");
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         out_ = fdopen(fds[0], "r");
@@ -74,8 +75,7 @@ private:
 class VelmoServicesTest : public ::testing::Test {
 protected:
     VelmoServicesTest() {
-        std::ofstream(package.Path() / "AppxManifest.xml")
-            << R"(<?xml version="1.0" encoding="utf-8"?>
+        std::ofstream(package.Path() / "AppxManifest.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
 <Package xmlns="http://schemas.microsoft.com/appx/manifest/foundation/windows10">
   <Identity Name="Velmo.ToolsTest" Publisher="CN=Velmo Tests" Version="1.0.0.0" ProcessorArchitecture="x64" />
 </Package>
@@ -95,7 +95,8 @@ TEST_F(VelmoServicesTest, VelmoRpcReadsTheSampleProfilesHomeInformationFigures) 
     EXPECT_THAT(banner, ::testing::Contains("velmo-services: listening on " + (rpc.Path() / "rpc").string() +
                                             "/QXAppHelperRpcEndpoint"));
 
-    auto profile = ParseJson(R"({"16":"23","17":"48","18":"61","19":"37.5","20":"true","21":"12","22":"40","23":"47"})");
+    auto profile =
+        ParseJson(R"({"16":"23","17":"48","18":"61","19":"37.5","20":"true","21":"12","22":"40","23":"47"})");
     for (const auto& [command, value] : profile.items()) {
         Child rpcCli({VELMO_RPC_BINARY, "QXAppHelperRpcEndpoint", "HomeInfoService", command, ""});
         auto lines = rpcCli.ReadAll();

@@ -1,8 +1,8 @@
 // velmo-services PROFILE: serves the local services of a machine profile until interrupted (SIGINT or
 // SIGTERM). Prints "velmo-services: listening on <socket>" for each endpoint, then "velmo-services: ready".
+#include <pthread.h>
 #include <csignal>
 #include <iostream>
-#include <pthread.h>
 
 #include "platform/nativerpc/RpcEndpoint.h"
 #include "tools/ServiceSimulator.h"

@@ -60,7 +60,8 @@ AppServiceConnectionRegistry::Entry AppServiceConnectionRegistry::Get(const std:
     CheckName(name);
     std::lock_guard lock(mutex_);
     auto it = entries_.find(name);
-    if (it == entries_.end()) throw std::out_of_range("The given key '" + name + "' was not present in the dictionary.");
+    if (it == entries_.end())
+        throw std::out_of_range("The given key '" + name + "' was not present in the dictionary.");
     return it->second;
 }
 
@@ -102,8 +103,9 @@ void AppServiceConnectionRegistry::Retire(const std::string& name, const Entry& 
 AppServiceConnectionManager::AppServiceConnectionManager()
     : AppServiceConnectionManager(std::make_shared<ConnectionWrapperCreator>(), std::make_shared<PlatformHelpers>()) {}
 
-AppServiceConnectionManager::AppServiceConnectionManager(std::shared_ptr<IConnectionWrapperCreator> connectionWrapperGetter,
-                                                         std::shared_ptr<IPlatformWrappers> platformHelpers)
+AppServiceConnectionManager::AppServiceConnectionManager(
+    std::shared_ptr<IConnectionWrapperCreator> connectionWrapperGetter,
+    std::shared_ptr<IPlatformWrappers> platformHelpers)
     : _connectionWrapperCreator(std::move(connectionWrapperGetter)), _platformHelpers(std::move(platformHelpers)) {
     AppServiceConnections();  // the registry exists before the first instance is used
 }
@@ -120,19 +122,19 @@ AppServiceConnectionRegistry& AppServiceConnectionManager::AppServiceConnections
 
 void AppServiceConnectionManager::ResetForTesting() { AppServiceConnections().Clear(); }
 
-void AppServiceConnectionManager::AddAppServiceConnection(const std::shared_ptr<WinRT::IBackgroundTaskInstance>& taskInstance,
-                                                          const std::string& callerPFN) {
+void AppServiceConnectionManager::AddAppServiceConnection(
+    const std::shared_ptr<WinRT::IBackgroundTaskInstance>& taskInstance, const std::string& callerPFN) {
     try {
         // The cancellation handler can be detached again: it runs only while `attached` holds.
         auto attached = std::make_shared<std::atomic<bool>>(true);
         WinRT::BackgroundTaskCanceledEventHandler canceled =
-            [attached](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& sender, WinRT::BackgroundTaskCancellationReason reason) {
+            [attached](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& sender,
+                       WinRT::BackgroundTaskCancellationReason reason) {
                 if (attached->load()) Instance().OnTaskCanceled(sender, reason);
             };
         WinRT::AppServiceConnection::RequestReceivedHandler request =
-            [](const std::shared_ptr<WinRT::AppServiceConnection>& sender, const WinRT::AppServiceRequestReceivedEventArgs& args) {
-                Instance().OnRequestReceived(sender, args);
-            };
+            [](const std::shared_ptr<WinRT::AppServiceConnection>& sender,
+               const WinRT::AppServiceRequestReceivedEventArgs& args) { Instance().OnRequestReceived(sender, args); };
         auto wrapper = _connectionWrapperCreator->CreateConnectionWrapper(taskInstance, callerPFN, canceled, request);
         const bool internal = _platformHelpers->IsInternalAppService(callerPFN);
         const std::string name = wrapper->AppServiceName();
@@ -149,8 +151,9 @@ void AppServiceConnectionManager::AddAppServiceConnection(const std::shared_ptr<
             entry->Deferral.Complete();
         }
     } catch (...) {
-        throw AppServiceException::Wrap("QX.AppFramework.AppService AppServiceConnectionManager.AddAppServiceConnection {0}",
-                                        std::current_exception());
+        throw AppServiceException::Wrap(
+            "QX.AppFramework.AppService AppServiceConnectionManager.AddAppServiceConnection {0}",
+            std::current_exception());
     }
 }
 
@@ -198,12 +201,14 @@ void AppServiceConnectionManager::OnTaskCanceled(const std::shared_ptr<WinRT::IB
         if (AppServiceConnections().TryGetValue(name, entry) && entry && entry->Task.lock() == sender)
             RemoveAppServiceConnection(name);
     } catch (...) {
-        throw AppServiceException::Wrap("QX.AppFramework.AppService AppServiceConnectionManager.OnTaskCanceled error: {0}",
-                                        std::current_exception());
+        throw AppServiceException::Wrap(
+            "QX.AppFramework.AppService AppServiceConnectionManager.OnTaskCanceled error: {0}",
+            std::current_exception());
     }
 }
 
-void AppServiceConnectionManager::HandleInboundSystemEvent(const std::shared_ptr<WinRT::IBackgroundTaskInstance>& taskInstance) {
+void AppServiceConnectionManager::HandleInboundSystemEvent(
+    const std::shared_ptr<WinRT::IBackgroundTaskInstance>& taskInstance) {
     try {
         auto type = WinRT::SystemTriggerType::Invalid;
         if (_platformHelpers->IsSystemEventRegistered(taskInstance, type)) {
@@ -217,29 +222,34 @@ void AppServiceConnectionManager::HandleInboundSystemEvent(const std::shared_ptr
             SystemEvent.Raise(event);
         }
     } catch (...) {
-        throw AppServiceException::Wrap("QX.AppFramework.AppService AppServiceConnectionManager.HandleInboundSystemEvent {0}",
-                                        std::current_exception());
+        throw AppServiceException::Wrap(
+            "QX.AppFramework.AppService AppServiceConnectionManager.HandleInboundSystemEvent {0}",
+            std::current_exception());
     }
 }
 
 AppServiceResponseModel AppServiceConnectionManager::SendMessageToAppService(const std::string& appServiceName,
-                                                                            const WinRT::ValueSet& message) {
+                                                                             const WinRT::ValueSet& message) {
     try {
         AppServiceConnectionRegistry::Entry entry;
-        if (!AppServiceConnections().TryGetValue(appServiceName, entry) || !entry) throw AppServiceException(NoConnectionText);
+        if (!AppServiceConnections().TryGetValue(appServiceName, entry) || !entry)
+            throw AppServiceException(NoConnectionText);
         auto wrapper = _connectionWrapperCreator->CreateConnectionWrapper(entry->Connection);
         auto reply = wrapper->SendMessage(message);
         return AppServiceResponseModel{reply->Status(), WinRT::ToJsonText(reply->Message())};
     } catch (...) {
-        throw AppServiceException::Wrap("QX.AppFramework.AppService AppServiceConnectionManager.SendMessageToAppService error: {0}",
-                                        std::current_exception());
+        throw AppServiceException::Wrap(
+            "QX.AppFramework.AppService AppServiceConnectionManager.SendMessageToAppService error: {0}",
+            std::current_exception());
     }
 }
 
-std::future<AppServiceResponseModel> AppServiceConnectionManager::SendMessageToAppServiceAsync(std::string appServiceName,
-                                                                                              WinRT::ValueSet message) {
+std::future<AppServiceResponseModel> AppServiceConnectionManager::SendMessageToAppServiceAsync(
+    std::string appServiceName, WinRT::ValueSet message) {
     return ::Velmo::Platform::ThreadPool::Default().Run(
-        [this, name = std::move(appServiceName), message = std::move(message)] { return SendMessageToAppService(name, message); });
+        [this, name = std::move(appServiceName), message = std::move(message)] {
+            return SendMessageToAppService(name, message);
+        });
 }
 
 }  // namespace QX::AppFramework::AppService

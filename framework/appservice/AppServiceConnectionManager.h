@@ -82,9 +82,10 @@ public:
     AppServiceResponseModel SendMessageToAppService(const std::string& appServiceName,
                                                     const ::Velmo::Platform::WinRT::ValueSet& message);
     std::future<AppServiceResponseModel> SendMessageToAppServiceAsync(std::string appServiceName,
-                                                                     ::Velmo::Platform::WinRT::ValueSet message);
+                                                                      ::Velmo::Platform::WinRT::ValueSet message);
     // Raises SystemEvent for a task whose registration is named after its system trigger type.
-    void HandleInboundSystemEvent(const std::shared_ptr<::Velmo::Platform::WinRT::IBackgroundTaskInstance>& taskInstance);
+    void HandleInboundSystemEvent(
+        const std::shared_ptr<::Velmo::Platform::WinRT::IBackgroundTaskInstance>& taskInstance);
 
     // A request arrived: {"PFN": text, "message": text}. Handlers run on the raising thread, in order.
     Event AppServiceEvent;

@@ -6,9 +6,9 @@
 using namespace QX::AppFramework::AppService;
 using namespace ::Velmo::Platform::WinRT;
 using namespace std::chrono_literals;
-using ::Velmo::Platform::Json;
 using QX::AppFramework::AppService::Testing::AppServiceTestScope;
 using QX::AppFramework::AppService::Testing::EventRecorder;
+using ::Velmo::Platform::Json;
 
 namespace {
 
@@ -158,8 +158,10 @@ TEST_F(Manager, SystemTriggerTaskBecomesASystemEvent) {
     BackgroundTaskBuilder other;
     other.Name("Nightly");
     other.SetTrigger(std::make_shared<TimeTrigger>(15, false));
-    auto error = ErrorOf([&] { manager.HandleInboundSystemEvent(BackgroundTaskInstance::Create(other.Register(), nullptr)); });
-    EXPECT_TRUE(StartsWith(error, "QX.AppFramework.AppService AppServiceConnectionManager.HandleInboundSystemEvent ")) << error;
+    auto error =
+        ErrorOf([&] { manager.HandleInboundSystemEvent(BackgroundTaskInstance::Create(other.Register(), nullptr)); });
+    EXPECT_TRUE(StartsWith(error, "QX.AppFramework.AppService AppServiceConnectionManager.HandleInboundSystemEvent "))
+        << error;
     EXPECT_NE(error.find("Requested value 'Nightly' was not found."), std::string::npos) << error;
     EXPECT_EQ(events.Received().size(), 1u);
 }

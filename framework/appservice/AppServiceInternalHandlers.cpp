@@ -24,8 +24,7 @@ bool DeniesRegistration(WinRT::BackgroundAccessStatus status) {
 void DisposeQuietly(const std::shared_ptr<IConnectionWrapper>& wrapper) noexcept {
     try {
         if (wrapper) wrapper->Dispose();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 }  // namespace
 
@@ -34,19 +33,19 @@ std::future<bool> IAppServiceInternalHandlers::AppServiceAvailableAsync(std::str
         [self = shared_from_this(), appServiceName, pfn] { return self->AppServiceAvailable(appServiceName, pfn); });
 }
 
-std::future<AppServiceResponseModel> IAppServiceInternalHandlers::SendMessageToAppServiceAsync(std::string appServiceName,
-                                                                                              Json message, std::string pfn) {
+std::future<AppServiceResponseModel> IAppServiceInternalHandlers::SendMessageToAppServiceAsync(
+    std::string appServiceName, Json message, std::string pfn) {
     return ::Velmo::Platform::ThreadPool::Default().Run([self = shared_from_this(), appServiceName, message, pfn] {
         return self->SendMessageToAppService(appServiceName, message, pfn);
     });
 }
 
-std::future<AppServiceResponseModel> IAppServiceInternalHandlers::SendResponseToAppServiceAsync(std::string appServiceName,
-                                                                                               Json message,
-                                                                                               bool closeConnection) {
-    return ::Velmo::Platform::ThreadPool::Default().Run([self = shared_from_this(), appServiceName, message, closeConnection] {
-        return self->SendResponseToAppService(appServiceName, message, closeConnection);
-    });
+std::future<AppServiceResponseModel> IAppServiceInternalHandlers::SendResponseToAppServiceAsync(
+    std::string appServiceName, Json message, bool closeConnection) {
+    return ::Velmo::Platform::ThreadPool::Default().Run(
+        [self = shared_from_this(), appServiceName, message, closeConnection] {
+            return self->SendResponseToAppService(appServiceName, message, closeConnection);
+        });
 }
 
 std::future<bool> IAppServiceInternalHandlers::RegisterSystemEventHandlerAsync(WinRT::SystemTriggerType type) {
@@ -57,8 +56,9 @@ std::future<bool> IAppServiceInternalHandlers::RegisterSystemEventHandlerAsync(W
 AppServiceInternalHandlers::AppServiceInternalHandlers()
     : AppServiceInternalHandlers(std::make_shared<ConnectionWrapperCreator>(), std::make_shared<PlatformHelpers>()) {}
 
-AppServiceInternalHandlers::AppServiceInternalHandlers(std::shared_ptr<IConnectionWrapperCreator> connectionWrapperGetter,
-                                                       std::shared_ptr<IPlatformWrappers> platformHelpers)
+AppServiceInternalHandlers::AppServiceInternalHandlers(
+    std::shared_ptr<IConnectionWrapperCreator> connectionWrapperGetter,
+    std::shared_ptr<IPlatformWrappers> platformHelpers)
     : _connectionWrapperCreator(std::move(connectionWrapperGetter)),
       _appServiceConnectionManager(AppServiceConnectionManager::Instance()),
       _platformHelpers(std::move(platformHelpers)) {}
@@ -87,8 +87,8 @@ WinRT::ValueSet AppServiceInternalHandlers::ToValueSet(const Json& message) {
     return payload;
 }
 
-AppServiceResponseModel AppServiceInternalHandlers::SendMessageAsync(const std::shared_ptr<IConnectionWrapper>& appConnectionWrapper,
-                                                                     const Json& message) {
+AppServiceResponseModel AppServiceInternalHandlers::SendMessageAsync(
+    const std::shared_ptr<IConnectionWrapper>& appConnectionWrapper, const Json& message) {
     if (!appConnectionWrapper) throw AppServiceException(NoConnectionText);
     auto reply = appConnectionWrapper->SendMessage(ToValueSet(message));
     return AppServiceResponseModel{reply->Status(), WinRT::ToJsonText(reply->Message())};
@@ -124,12 +124,14 @@ bool AppServiceInternalHandlers::AppServiceAvailable(const std::string& appServi
         return status == WinRT::AppServiceConnectionStatus::Success;
     } catch (...) {
         DisposeQuietly(wrapper);
-        throw AppServiceException::Wrap("AppServiceConnectionManager.AppServiceAvailable error: {0}", std::current_exception());
+        throw AppServiceException::Wrap("AppServiceConnectionManager.AppServiceAvailable error: {0}",
+                                        std::current_exception());
     }
 }
 
 AppServiceResponseModel AppServiceInternalHandlers::SendMessageToAppService(const std::string& appServiceName,
-                                                                            const Json& message, const std::string& pfn) {
+                                                                            const Json& message,
+                                                                            const std::string& pfn) {
     std::shared_ptr<IConnectionWrapper> outbound;
     try {
         std::shared_ptr<IConnectionWrapper> wrapper;
@@ -150,13 +152,15 @@ AppServiceResponseModel AppServiceInternalHandlers::SendMessageToAppService(cons
         return result;
     } catch (...) {
         DisposeQuietly(outbound);
-        throw AppServiceException::Wrap("QX.AppFramework.AppService AppServiceConnectionManager.SendMessageToAppService error: {0}",
-                                        std::current_exception());
+        throw AppServiceException::Wrap(
+            "QX.AppFramework.AppService AppServiceConnectionManager.SendMessageToAppService error: {0}",
+            std::current_exception());
     }
 }
 
 AppServiceResponseModel AppServiceInternalHandlers::SendResponseToAppService(const std::string& appServiceName,
-                                                                             const Json& message, bool closeConnection) {
+                                                                             const Json& message,
+                                                                             bool closeConnection) {
     AppServiceConnectionRegistry::Entry entry;
     auto& registry = _appServiceConnectionManager.AppServiceConnections();
     try {
@@ -175,11 +179,10 @@ AppServiceResponseModel AppServiceInternalHandlers::SendResponseToAppService(con
         if (closeConnection && entry) {
             try {
                 registry.Retire(appServiceName, entry);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
-        throw AppServiceException::Wrap("QX.AppFramework.AppService AppServiceConnectionManager.SendResponseToAppService error: {0}",
-                                        caught);
+        throw AppServiceException::Wrap(
+            "QX.AppFramework.AppService AppServiceConnectionManager.SendResponseToAppService error: {0}", caught);
     }
 }
 
@@ -190,13 +193,15 @@ bool AppServiceInternalHandlers::RegisterSystemEventHandler(WinRT::SystemTrigger
         if (DeniesRegistration(status)) {
             _platformHelpers->RequestAccess();
             status = _platformHelpers->GetAccessStatus();
-            if (DeniesRegistration(status)) throw AppServiceException("App is denied access from registering background tasks.");
+            if (DeniesRegistration(status))
+                throw AppServiceException("App is denied access from registering background tasks.");
         }
         const std::string name = WinRT::ToString(type);
         if (!_platformHelpers->IsSystemEventRegistered(name)) _platformHelpers->RegisterTrigger(name, type);
         return true;
     } catch (...) {
-        throw AppServiceException::Wrap("AppServiceInternalHandlers.RegisterSystemEventHandler error: {0}", std::current_exception());
+        throw AppServiceException::Wrap("AppServiceInternalHandlers.RegisterSystemEventHandler error: {0}",
+                                        std::current_exception());
     }
 }
 
@@ -205,7 +210,8 @@ bool AppServiceInternalHandlers::RemoveSystemEventHandler(WinRT::SystemTriggerTy
         _platformHelpers->Unregister(WinRT::ToString(type));
         return true;
     } catch (...) {
-        throw AppServiceException::Wrap("AppServiceInternalHandlers.RemoveSystemEventHandler error: {0}", std::current_exception());
+        throw AppServiceException::Wrap("AppServiceInternalHandlers.RemoveSystemEventHandler error: {0}",
+                                        std::current_exception());
     }
 }
 

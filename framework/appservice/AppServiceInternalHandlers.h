@@ -27,17 +27,20 @@ public:
     virtual bool AppServiceAvailable(const std::string& appServiceName) = 0;
     virtual bool AppServiceAvailable(const std::string& appServiceName, const std::string& pfn) = 0;
     virtual AppServiceResponseModel SendMessageToAppService(const std::string& appServiceName,
-                                                            const ::Velmo::Platform::Json& message, const std::string& pfn) = 0;
+                                                            const ::Velmo::Platform::Json& message,
+                                                            const std::string& pfn) = 0;
     virtual AppServiceResponseModel SendResponseToAppService(const std::string& appServiceName,
-                                                             const ::Velmo::Platform::Json& message, bool closeConnection) = 0;
+                                                             const ::Velmo::Platform::Json& message,
+                                                             bool closeConnection) = 0;
     virtual bool RegisterSystemEventHandler(::Velmo::Platform::WinRT::SystemTriggerType type) = 0;
     virtual bool RemoveSystemEventHandler(::Velmo::Platform::WinRT::SystemTriggerType type) = 0;
 
     std::future<bool> AppServiceAvailableAsync(std::string appServiceName, std::string pfn);
     std::future<AppServiceResponseModel> SendMessageToAppServiceAsync(std::string appServiceName,
-                                                                     ::Velmo::Platform::Json message, std::string pfn);
+                                                                      ::Velmo::Platform::Json message, std::string pfn);
     std::future<AppServiceResponseModel> SendResponseToAppServiceAsync(std::string appServiceName,
-                                                                      ::Velmo::Platform::Json message, bool closeConnection);
+                                                                       ::Velmo::Platform::Json message,
+                                                                       bool closeConnection);
     std::future<bool> RegisterSystemEventHandlerAsync(::Velmo::Platform::WinRT::SystemTriggerType type);
 };
 
@@ -58,11 +61,13 @@ public:
     // An empty pfn sends over the stored connection of the name; any other opens, uses and closes an
     // outbound connection.
     AppServiceResponseModel SendMessageToAppService(const std::string& appServiceName,
-                                                    const ::Velmo::Platform::Json& message, const std::string& pfn) override;
+                                                    const ::Velmo::Platform::Json& message,
+                                                    const std::string& pfn) override;
     // Answers the request pending under the name: refused once its 5000 ms have passed, and for a second
     // answer. With closeConnection the connection is then closed and the name kept as a placeholder.
     AppServiceResponseModel SendResponseToAppService(const std::string& appServiceName,
-                                                     const ::Velmo::Platform::Json& message, bool closeConnection) override;
+                                                     const ::Velmo::Platform::Json& message,
+                                                     bool closeConnection) override;
     bool RegisterSystemEventHandler(::Velmo::Platform::WinRT::SystemTriggerType type) override;
     bool RemoveSystemEventHandler(::Velmo::Platform::WinRT::SystemTriggerType type) override;
 

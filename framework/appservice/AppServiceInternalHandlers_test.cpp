@@ -10,9 +10,9 @@
 using namespace QX::AppFramework::AppService;
 using namespace ::Velmo::Platform::WinRT;
 using namespace std::chrono_literals;
-using ::Velmo::Platform::Json;
 using QX::AppFramework::AppService::Testing::AppServiceTestScope;
 using QX::AppFramework::AppService::Testing::EventRecorder;
+using ::Velmo::Platform::Json;
 
 namespace {
 
@@ -29,23 +29,28 @@ public:
             inner->Dispose();
         }
         AppServiceConnectionStatus Open() override { return inner->Open(); }
-        std::shared_ptr<IAppServiceResponseWrapper> SendMessage(const ValueSet& p) override { return inner->SendMessage(p); }
+        std::shared_ptr<IAppServiceResponseWrapper> SendMessage(const ValueSet& p) override {
+            return inner->SendMessage(p);
+        }
         std::shared_ptr<IConnectionWrapper> inner;
         int disposed = 0;
     };
     std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<AppServiceConnection> c) override {
         return real.CreateConnectionWrapper(std::move(c));
     }
-    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<IConnectionWrapper> c) override { return c; }
-    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<IBackgroundTaskInstance> s, const std::string& pfn,
-                                                                BackgroundTaskCanceledEventHandler c,
-                                                                AppServiceConnection::RequestReceivedHandler r) override {
+    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<IConnectionWrapper> c) override {
+        return c;
+    }
+    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
+        std::shared_ptr<IBackgroundTaskInstance> s, const std::string& pfn, BackgroundTaskCanceledEventHandler c,
+        AppServiceConnection::RequestReceivedHandler r) override {
         return real.CreateConnectionWrapper(std::move(s), pfn, std::move(c), std::move(r));
     }
     std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<AppServiceTriggerDetails> d) override {
         return real.CreateConnectionWrapper(std::move(d));
     }
-    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(const std::string& name, const std::string& pfn) override {
+    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(const std::string& name,
+                                                                const std::string& pfn) override {
         auto w = std::make_shared<Recorded>(real.CreateConnectionWrapper(name, pfn));
         outbound.push_back(w);
         return w;
@@ -81,7 +86,8 @@ protected:
 const std::string LateAnswer =
     "Connection was closed because response took more than 5000ms or you are not calling this method as a response to "
     "an app service event.";
-const std::string ResponsePrefix = "QX.AppFramework.AppService AppServiceConnectionManager.SendResponseToAppService error: ";
+const std::string ResponsePrefix =
+    "QX.AppFramework.AppService AppServiceConnectionManager.SendResponseToAppService error: ";
 const std::string SendPrefix = "QX.AppFramework.AppService AppServiceConnectionManager.SendMessageToAppService error: ";
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -112,7 +118,8 @@ TEST_F(Handlers, SendToAnotherPackageOpensUsesAndClosesAConnection) {
             a.Request().SendResponse({{"answer", 42}});
         });
     });
-    auto result = handlers->SendMessageToAppServiceAsync("svc", Json::parse(R"({"n": 1, "flag": true})"), "Other_1").get();
+    auto result =
+        handlers->SendMessageToAppServiceAsync("svc", Json::parse(R"({"n": 1, "flag": true})"), "Other_1").get();
     EXPECT_EQ(result.Status, AppServiceResponseStatus::Success);
     EXPECT_EQ(result.Payload, R"({"answer":42})");
     EXPECT_EQ(received.ToJsonText(), R"({"n":"1","flag":"true"})");
@@ -180,7 +187,8 @@ TEST_F(Handlers, LateAnswersAndAnswersWithoutARequestAreRefused) {
 
 TEST_F(Handlers, RegisteringAndRemovingNames) {
     handlers->RegisterAppServiceEventHandler("svc");
-    EXPECT_EQ(ErrorOf([&] { handlers->RegisterAppServiceEventHandler("svc"); }), "App service handler already registered.");
+    EXPECT_EQ(ErrorOf([&] { handlers->RegisterAppServiceEventHandler("svc"); }),
+              "App service handler already registered.");
     EXPECT_FALSE(handlers->RemoveAppServiceEventHandler("never"));
     EXPECT_THROW(handlers->AppServiceAvailable(""), std::invalid_argument);
 
@@ -203,8 +211,9 @@ TEST_F(Handlers, AvailabilityOfAnotherPackagesServiceOpensATestConnection) {
 
 TEST_F(Handlers, SystemTriggerRegistrationsNeedAccessAndAreMadeOnce) {
     auto error = ErrorOf([&] { handlers->RegisterSystemEventHandler(SystemTriggerType::Invalid); });
-    EXPECT_EQ(error, "AppServiceInternalHandlers.RegisterSystemEventHandler error: "
-                     "QX.AppFramework.AppService.AppServiceException: Invalid trigger type.");
+    EXPECT_EQ(error,
+              "AppServiceInternalHandlers.RegisterSystemEventHandler error: "
+              "QX.AppFramework.AppService.AppServiceException: Invalid trigger type.");
 
     BackgroundExecutionManager::SetAccessStatusForTesting(BackgroundAccessStatus::DeniedByUser);
     BackgroundExecutionManager::SetRequestAnswerForTesting(BackgroundAccessStatus::DeniedByUser);
@@ -248,7 +257,8 @@ TEST_F(Handlers, AnswerAndExpiryRacingThroughTheWholeChannel) {
         handlers->RegisterAppServiceEventHandler("svc");
         auto peer = scope.Connect("svc", "Peer_1");
         std::atomic<int> delivered{0};
-        peer.CallerConnection->RequestReceived.Add([&](const auto&, const AppServiceRequestReceivedEventArgs&) { ++delivered; });
+        peer.CallerConnection->RequestReceived.Add(
+            [&](const auto&, const AppServiceRequestReceivedEventArgs&) { ++delivered; });
         peer.CallerConnection->SendMessage({{"round", round}});
         sync.arrive_and_wait();
         scope.Clock().Advance(5000ms);

@@ -14,7 +14,8 @@ AppServiceModule::AppServiceModule(std::shared_ptr<IAppServiceInternalHandlers> 
     Subscribe();
 }
 
-void AppServiceModule::Raise(const std::shared_ptr<Callbacks>& callbacks, Callback Callbacks::*slot, const Json& object) {
+void AppServiceModule::Raise(const std::shared_ptr<Callbacks>& callbacks, Callback Callbacks::*slot,
+                             const Json& object) {
     Callback callback;
     {
         std::lock_guard lock(callbacks->mutex);
@@ -78,11 +79,13 @@ bool AppServiceModule::AppServiceAvailable(std::string appServiceName, std::stri
     return _appServiceHandlers->AppServiceAvailable(appServiceName, pfn);
 }
 
-React::JSValue AppServiceModule::SendMessageToAppService(std::string appServiceName, React::JSValue message, std::string pfn) {
+React::JSValue AppServiceModule::SendMessageToAppService(std::string appServiceName, React::JSValue message,
+                                                         std::string pfn) {
     return _appServiceHandlers->SendMessageToAppService(appServiceName, message, pfn).ToJson();
 }
 
-React::JSValue AppServiceModule::SendResponseToAppService(std::string appservice, React::JSValue message, bool closeConnection) {
+React::JSValue AppServiceModule::SendResponseToAppService(std::string appservice, React::JSValue message,
+                                                          bool closeConnection) {
     return _appServiceHandlers->SendResponseToAppService(appservice, message, closeConnection).ToJson();
 }
 
@@ -103,7 +106,9 @@ bool AppServiceModule::RemoveSystemEventHandler(WinRT::SystemTriggerType type) {
     return _appServiceHandlers->RemoveSystemEventHandler(type);
 }
 
-void AppServiceModule::AppServiceEventHandler(const Json& object) { Raise(callbacks_, &Callbacks::appServiceEvent, object); }
+void AppServiceModule::AppServiceEventHandler(const Json& object) {
+    Raise(callbacks_, &Callbacks::appServiceEvent, object);
+}
 
 void AppServiceModule::SystemEventHandler(const Json& object) { Raise(callbacks_, &Callbacks::systemEvent, object); }
 
@@ -118,10 +123,9 @@ void AppServiceModule::SetSystemEvent(Callback callback) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.AppService.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<AppServiceModule>(b, "AppServiceModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.AppService.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<AppServiceModule>(b, "AppServiceModule"); });
 }
 
 }  // namespace QX::AppFramework::AppService

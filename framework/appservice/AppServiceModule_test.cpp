@@ -7,8 +7,8 @@
 using namespace QX::AppFramework::AppService;
 using namespace ::Velmo::Platform::WinRT;
 using namespace std::chrono_literals;
-using ::Velmo::Platform::Json;
 using QX::AppFramework::AppService::Testing::AppServiceTestScope;
+using ::Velmo::Platform::Json;
 
 namespace {
 
@@ -23,14 +23,17 @@ protected:
         host.Instance().Context().JSDispatcher().RunSync([] {});
     }
 
-    ::Velmo::Testing::Answer Call(const std::string& method, Json args) { return host.Call("AppServiceModule", method, std::move(args)); }
+    ::Velmo::Testing::Answer Call(const std::string& method, Json args) {
+        return host.Call("AppServiceModule", method, std::move(args));
+    }
 };
 
 }  // namespace
 
 TEST_F(Module, PublishesEverySystemTriggerTypeAsAConstant) {
     Json expected = Json::object();
-    for (const auto& [value, name] : SystemTriggerTypeMembers) expected["SystemTriggerType_" + std::string(name)] = static_cast<int>(value);
+    for (const auto& [value, name] : SystemTriggerTypeMembers)
+        expected["SystemTriggerType_" + std::string(name)] = static_cast<int>(value);
     const Json constants = host.Constants("AppServiceModule");
     EXPECT_EQ(constants, expected);
     EXPECT_EQ(constants.size(), 16u);
@@ -99,19 +102,21 @@ TEST_F(Module, SendMessageToAnotherPackagesAppService) {
               "QX.AppFramework.AppService.AppServiceException: Could not open app service connection. Status: "
               "AppUnavailable");
     auto stored = Call("sendMessageToAppService", {"weather", Json::object(), ""});
-    EXPECT_EQ(stored.error->rfind("QX.AppFramework.AppService AppServiceModule.SendMessageToAppService error: ", 0), 0u);
+    EXPECT_EQ(stored.error->rfind("QX.AppFramework.AppService AppServiceModule.SendMessageToAppService error: ", 0),
+              0u);
     EXPECT_NE(stored.error->find("No internal app service connection to send message to."), std::string::npos);
     // Only an empty pfn selects the stored connection: the own family name opens a connection.
-    EXPECT_NE(Call("sendMessageToAppService", {"weather", Json::object(), scope.OwnFamilyName()}).error->find("Status: AppUnavailable"),
+    EXPECT_NE(Call("sendMessageToAppService", {"weather", Json::object(), scope.OwnFamilyName()})
+                  .error->find("Status: AppUnavailable"),
               std::string::npos);
 }
 
 TEST_F(Module, SystemTriggersAreRegisteredAndTheirTasksBecomeSystemEvents) {
     EXPECT_NE(Call("registerSystemEventHandler", {0}).error->find("Invalid trigger type."), std::string::npos);
-    EXPECT_EQ(Call("registerSystemEventHandler", {0}).error->rfind(
-                  "QX.AppFramework.AppService AppServiceModule.RegisterSystemEventHandler error: "
-                  "AppServiceInternalHandlers.RegisterSystemEventHandler error: ",
-                  0),
+    EXPECT_EQ(Call("registerSystemEventHandler", {0})
+                  .error->rfind("QX.AppFramework.AppService AppServiceModule.RegisterSystemEventHandler error: "
+                                "AppServiceInternalHandlers.RegisterSystemEventHandler error: ",
+                                0),
               0u);
     EXPECT_EQ(*Call("registerSystemEventHandler", {6}).result, true);
     EXPECT_EQ(*Call("registerSystemEventHandler", {6}).result, true);
@@ -125,7 +130,8 @@ TEST_F(Module, SystemTriggersAreRegisteredAndTheirTasksBecomeSystemEvents) {
 
     EXPECT_EQ(*Call("removeSystemEventHandler", {6}).result, true);
     EXPECT_TRUE(BackgroundTaskRegistration::AllTasks().empty());
-    EXPECT_NE(Call("registerSystemEventHandler", {"six"}).error->find("QX.AppFramework.AppService AppServiceModule.RegisterSystemEventHandler error: "),
+    EXPECT_NE(Call("registerSystemEventHandler", {"six"})
+                  .error->find("QX.AppFramework.AppService AppServiceModule.RegisterSystemEventHandler error: "),
               std::string::npos);
 }
 

@@ -8,7 +8,8 @@
 namespace QX::AppFramework::AppService {
 
 struct AppServiceResponseModel {
-    ::Velmo::Platform::WinRT::AppServiceResponseStatus Status = ::Velmo::Platform::WinRT::AppServiceResponseStatus::Success;
+    ::Velmo::Platform::WinRT::AppServiceResponseStatus Status =
+        ::Velmo::Platform::WinRT::AppServiceResponseStatus::Success;
     std::string Payload;  // the reply message as JSON text; "null" when the reply had none
 
     // The record as the JavaScript side receives it: {"Status": number, "Payload": text}.

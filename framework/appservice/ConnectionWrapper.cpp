@@ -30,7 +30,9 @@ WinRT::AppServiceConnection& ConnectionWrapper::Connection() const {
 
 std::string ConnectionWrapper::AppServiceName() const { return Connection().AppServiceName(); }
 std::string ConnectionWrapper::PackageFamilyName() const { return Connection().PackageFamilyName(); }
-void ConnectionWrapper::PackageFamilyName(std::string familyName) { Connection().PackageFamilyName(std::move(familyName)); }
+void ConnectionWrapper::PackageFamilyName(std::string familyName) {
+    Connection().PackageFamilyName(std::move(familyName));
+}
 
 void ConnectionWrapper::Dispose() {
     if (_appConnectionProxy) _appConnectionProxy->Close();

@@ -18,10 +18,12 @@ public:
     virtual void PackageFamilyName(std::string familyName) = 0;
     virtual void Dispose() = 0;
     virtual ::Velmo::Platform::WinRT::AppServiceConnectionStatus Open() = 0;
-    virtual std::shared_ptr<IAppServiceResponseWrapper> SendMessage(const ::Velmo::Platform::WinRT::ValueSet& payload) = 0;
+    virtual std::shared_ptr<IAppServiceResponseWrapper> SendMessage(
+        const ::Velmo::Platform::WinRT::ValueSet& payload) = 0;
 
     std::future<::Velmo::Platform::WinRT::AppServiceConnectionStatus> OpenAsync();
-    std::future<std::shared_ptr<IAppServiceResponseWrapper>> SendMessageAsync(::Velmo::Platform::WinRT::ValueSet payload);
+    std::future<std::shared_ptr<IAppServiceResponseWrapper>> SendMessageAsync(
+        ::Velmo::Platform::WinRT::ValueSet payload);
 };
 
 class ConnectionWrapper final : public IConnectionWrapper {

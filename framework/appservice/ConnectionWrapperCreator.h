@@ -16,7 +16,8 @@ public:
     virtual std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
         std::shared_ptr<::Velmo::Platform::WinRT::AppServiceConnection> connection) = 0;
     // The identity overload: the wrapper itself (null gives null).
-    virtual std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<IConnectionWrapper> connection) = 0;
+    virtual std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
+        std::shared_ptr<IConnectionWrapper> connection) = 0;
     // An inbound connection: the app-service connection of sender's trigger details, with the handlers
     // subscribed (each only when given) and the caller's package family name recorded on it.
     virtual std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
@@ -34,7 +35,8 @@ class ConnectionWrapperCreator final : public IConnectionWrapperCreator {
 public:
     std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
         std::shared_ptr<::Velmo::Platform::WinRT::AppServiceConnection> connection) override;
-    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(std::shared_ptr<IConnectionWrapper> connection) override;
+    std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
+        std::shared_ptr<IConnectionWrapper> connection) override;
     std::shared_ptr<IConnectionWrapper> CreateConnectionWrapper(
         std::shared_ptr<::Velmo::Platform::WinRT::IBackgroundTaskInstance> sender, const std::string& callerPFN,
         ::Velmo::Platform::WinRT::BackgroundTaskCanceledEventHandler taskCanceledHandler,

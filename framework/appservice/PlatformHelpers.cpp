@@ -35,9 +35,13 @@ bool PlatformHelpers::IsSystemEventRegistered(const std::string& name) {
     return false;
 }
 
-WinRT::BackgroundAccessStatus PlatformHelpers::GetAccessStatus() { return WinRT::BackgroundExecutionManager::GetAccessStatus(); }
+WinRT::BackgroundAccessStatus PlatformHelpers::GetAccessStatus() {
+    return WinRT::BackgroundExecutionManager::GetAccessStatus();
+}
 
-WinRT::BackgroundAccessStatus PlatformHelpers::RequestAccess() { return WinRT::BackgroundExecutionManager::RequestAccess(); }
+WinRT::BackgroundAccessStatus PlatformHelpers::RequestAccess() {
+    return WinRT::BackgroundExecutionManager::RequestAccess();
+}
 
 void PlatformHelpers::RegisterTrigger(const std::string& name, WinRT::SystemTriggerType type) {
     WinRT::BackgroundTaskBuilder builder;

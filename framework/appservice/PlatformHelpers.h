@@ -16,8 +16,9 @@ public:
     virtual ~IPlatformWrappers() = default;
     virtual bool IsInternalAppService(const std::string& callerPFN) = 0;
     // The trigger type named by the task's registration, and whether a registration of that name exists.
-    virtual bool IsSystemEventRegistered(const std::shared_ptr<::Velmo::Platform::WinRT::IBackgroundTaskInstance>& taskInstance,
-                                         ::Velmo::Platform::WinRT::SystemTriggerType& type) = 0;
+    virtual bool IsSystemEventRegistered(
+        const std::shared_ptr<::Velmo::Platform::WinRT::IBackgroundTaskInstance>& taskInstance,
+        ::Velmo::Platform::WinRT::SystemTriggerType& type) = 0;
     virtual bool IsSystemEventRegistered(const std::string& name) = 0;
     virtual ::Velmo::Platform::WinRT::BackgroundAccessStatus GetAccessStatus() = 0;
     virtual ::Velmo::Platform::WinRT::BackgroundAccessStatus RequestAccess() = 0;

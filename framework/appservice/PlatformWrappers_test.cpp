@@ -12,7 +12,8 @@ TEST(ConnectionWrapperCreator, InboundConnectionGetsTheCallersFamilyNameInsteadO
     ConnectionWrapperCreator creator;
     for (std::string before : {"", "QX.Velmo_abc"}) {
         auto [caller, service] = AppServiceConnection::CreatePair("svc", before);
-        auto task = BackgroundTaskInstance::Create(nullptr, std::make_shared<AppServiceTriggerDetails>("svc", "Peer_1", service));
+        auto task = BackgroundTaskInstance::Create(
+            nullptr, std::make_shared<AppServiceTriggerDetails>("svc", "Peer_1", service));
         int canceled = 0, requests = 0;
         auto wrapper = creator.CreateConnectionWrapper(
             task, "Peer_1", [&](const auto&, BackgroundTaskCancellationReason) { ++canceled; },
@@ -27,10 +28,12 @@ TEST(ConnectionWrapperCreator, InboundConnectionGetsTheCallersFamilyNameInsteadO
     }
     // Handlers are optional; trigger details of another kind are refused.
     auto [caller, service] = AppServiceConnection::CreatePair("svc", "");
-    auto task = BackgroundTaskInstance::Create(nullptr, std::make_shared<AppServiceTriggerDetails>("svc", "P", service));
+    auto task =
+        BackgroundTaskInstance::Create(nullptr, std::make_shared<AppServiceTriggerDetails>("svc", "P", service));
     EXPECT_NO_THROW(creator.CreateConnectionWrapper(task, "P", nullptr, nullptr));
-    EXPECT_THROW(creator.CreateConnectionWrapper(BackgroundTaskInstance::Create(nullptr, nullptr), "P", nullptr, nullptr),
-                 InvalidCastError);
+    EXPECT_THROW(
+        creator.CreateConnectionWrapper(BackgroundTaskInstance::Create(nullptr, nullptr), "P", nullptr, nullptr),
+        InvalidCastError);
 }
 
 TEST(ConnectionWrapperCreator, IdentityOverloadAndOutboundConnections) {
@@ -73,7 +76,8 @@ TEST(PlatformHelpers, SystemTriggerRegistrationsAreFoundByTheirTypeName) {
     other.Name("NotATrigger");
     other.SetTrigger(std::make_shared<TimeTrigger>(15, false));
     auto foreign = other.Register();
-    EXPECT_THROW(helpers.IsSystemEventRegistered(BackgroundTaskInstance::Create(foreign, nullptr), type), std::invalid_argument);
+    EXPECT_THROW(helpers.IsSystemEventRegistered(BackgroundTaskInstance::Create(foreign, nullptr), type),
+                 std::invalid_argument);
 }
 
 TEST(PlatformHelpers, InternalMeansExactlyTheOwnFamilyName) {

@@ -9,7 +9,8 @@ namespace QX::AppFramework::AppService {
 
 namespace {
 void CheckName(const std::string& appServiceName) {
-    if (appServiceName.empty()) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("appServiceName"));
+    if (appServiceName.empty())
+        throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("appServiceName"));
 }
 }  // namespace
 
@@ -48,7 +49,8 @@ void ResponseTimer::StopTimer(const std::string& appServiceName, bool& hasTimer)
     WaitingForReponse.erase(it);
 }
 
-void ResponseTimer::OnTimerElapsed(const std::string& appServiceName, std::uint64_t generation, const Handler& handler) {
+void ResponseTimer::OnTimerElapsed(const std::string& appServiceName, std::uint64_t generation,
+                                   const Handler& handler) {
     {
         std::lock_guard lock(mutex_);
         auto it = WaitingForReponse.find(appServiceName);

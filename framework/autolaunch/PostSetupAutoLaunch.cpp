@@ -54,8 +54,10 @@ void LaunchUwp(const std::string& parameter) {
         std::lock_guard lock(l.mutex);
         launch = l.launch;
     }
-    if (launch) launch(parameter);
-    else AF::ES::SysProp::SystemPropertiesModuleHelper::LaunchUwp(parameter);
+    if (launch)
+        launch(parameter);
+    else
+        AF::ES::SysProp::SystemPropertiesModuleHelper::LaunchUwp(parameter);
 }
 
 WinRT::ApplicationDataContainerSettings LocalSettings() {
@@ -158,8 +160,8 @@ void Handle(const std::shared_ptr<MachineEventRequest>& request) {
         if (!command) return;
         auto settings = LocalSettings();
         const bool autoLaunched = AutoLaunched(settings);
-        const bool olderBuild =
-            PostSetupAutoLaunch::GetOSVersion().Build < PostSetupAutoLaunch::CUTOFF_BUILD_BEFORE_ENFORCING_OOBE_QUIET_PERIOD;
+        const bool olderBuild = PostSetupAutoLaunch::GetOSVersion().Build <
+                                PostSetupAutoLaunch::CUTOFF_BUILD_BEFORE_ENFORCING_OOBE_QUIET_PERIOD;
 
         if (*command == PostSetupAutoLaunch::COMMAND_OOBE_COMPLETED) {
             if (olderBuild) {
@@ -176,13 +178,14 @@ void Handle(const std::shared_ptr<MachineEventRequest>& request) {
         } else if (!autoLaunched) {
             auto stored = settings.TryLookup(PostSetupAutoLaunch::AutoLaunchOffsetKey);
             if (!stored) {
-                settings.Insert(PostSetupAutoLaunch::AutoLaunchOffsetKey, WinRT::PropertyValue::CreateDateTime(LocalNow()));
+                settings.Insert(PostSetupAutoLaunch::AutoLaunchOffsetKey,
+                                WinRT::PropertyValue::CreateDateTime(LocalNow()));
                 stored = settings.TryLookup(PostSetupAutoLaunch::AutoLaunchOffsetKey);
             }
             const auto offset = stored->GetDateTime();
-            const double minutes =
-                std::chrono::duration<double, std::ratio<60>>(::Velmo::Platform::Clock::Current().WallNow() - offset.UtcTime)
-                    .count();
+            const double minutes = std::chrono::duration<double, std::ratio<60>>(
+                                       ::Velmo::Platform::Clock::Current().WallNow() - offset.UtcTime)
+                                       .count();
             if (IsWakeUpCommand(*command) && minutes > PostSetupAutoLaunch::QuietPeriodMinutes) {
                 settings.Insert(PostSetupAutoLaunch::AutoLaunchedKey, WinRT::PropertyValue::CreateBoolean(true));
                 LaunchUwp(std::string(PostSetupAutoLaunch::COMMAND_OOBE_COMPLETED));
@@ -196,7 +199,8 @@ void Handle(const std::shared_ptr<MachineEventRequest>& request) {
 }  // namespace
 
 std::string OSVersion::ToString() const {
-    return Text::FormatSlots("{0}.{1}.{2}.{3}", {Text::Int(Major), Text::Int(Minor), Text::Int(Build), Text::Int(Revision)});
+    return Text::FormatSlots("{0}.{1}.{2}.{3}",
+                             {Text::Int(Major), Text::Int(Minor), Text::Int(Build), Text::Int(Revision)});
 }
 
 Json RegisterPowerEventParameters::ToJson() const {
@@ -262,9 +266,9 @@ std::string PostSetupAutoLaunch::CreatePowerEventMessage(std::int32_t powerEvent
                                                          int waitTimeSecs) {
     Json payload = Json::object();
     payload["command"] = payloadCommand;
-    RegisterPowerEventParameters parameters{
-        powerEventType, static_cast<std::int32_t>(EventAction::AppServiceNotification_Action),
-        Notification(std::move(payload), waitTimeSecs).ToJson()};
+    RegisterPowerEventParameters parameters{powerEventType,
+                                            static_cast<std::int32_t>(EventAction::AppServiceNotification_Action),
+                                            Notification(std::move(payload), waitTimeSecs).ToJson()};
     return SysProp::JsonObjects::Serialize(parameters.ToJson());
 }
 

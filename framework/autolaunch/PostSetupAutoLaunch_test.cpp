@@ -85,7 +85,9 @@ void Activate(const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
 }
 
 // Waits for the end of a task that must end; fails instead of hanging when it does not.
-bool Ends(const WakeUpDelivery& delivery) { return delivery.Task->Completion().wait_for(60s) == std::future_status::ready; }
+bool Ends(const WakeUpDelivery& delivery) {
+    return delivery.Task->Completion().wait_for(60s) == std::future_status::ready;
+}
 
 std::optional<std::string> ReplyOf(WakeUpDelivery& delivery) {
     auto response = delivery.Response.get();
@@ -117,7 +119,8 @@ protected:
     void RunOnBuild(const char* version) {
         Velmo::Testing::EnvVar setting(WinRT::AnalyticsInfo::VersionVariable, version);
         // The setting is read as the running application reads it; keep it for the test.
-        WinRT::AnalyticsInfo::SetDeviceFamilyVersionForTesting(WinRT::AnalyticsInfo::VersionInfo().DeviceFamilyVersion());
+        WinRT::AnalyticsInfo::SetDeviceFamilyVersionForTesting(
+            WinRT::AnalyticsInfo::VersionInfo().DeviceFamilyVersion());
     }
     std::string FamilyName() const { return WinRT::Package::Current().Id().FamilyName(); }
     SimulatedSystemProperties& Service() {
@@ -173,9 +176,10 @@ TEST_F(AutoLaunchTest, FromBuild22000TheSetupRegistersWakeUpsAndTheFirstOneAfter
     std::vector<std::uint32_t> ids;
     for (const auto& c : simulator.Host().Commands()) ids.push_back(c.Command);
     EXPECT_THAT(ids, ::testing::ElementsAre(19, 19, 9, 19, 19, 9, 15, 15, 14)) << "each unregistered, then registered";
-    EXPECT_EQ(simulator.Host().Commands()[2].Message,
-              R"({"powerEventType":7,"eventAction":2,"commandParams":{"packageFamilyName":")" + pfn +
-                  R"(","appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMESUSPEND"},"delayDeliverySec":"120"}})");
+    EXPECT_EQ(
+        simulator.Host().Commands()[2].Message,
+        R"({"powerEventType":7,"eventAction":2,"commandParams":{"packageFamilyName":")" + pfn +
+            R"(","appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMESUSPEND"},"delayDeliverySec":"120"}})");
     EXPECT_EQ(Setting("AutoLaunchOffset")->GetDateTime().UtcTime, setupTime);
     EXPECT_FALSE(Setting("AutoLaunched"));
     EXPECT_TRUE(launches.List().empty());
@@ -305,7 +309,8 @@ TEST_F(AutoLaunchTest, MalformedRequestsAndFailuresAreNotAnsweredButEndTheirTask
     EXPECT_TRUE(Setting("AutoLaunchOffset"));
 
     // A launch flag of another kind counts as false: 61 minutes on, a resume launches.
-    WinRT::ApplicationData::Current()->LocalSettings().Values().Insert("AutoLaunched", WinRT::PropertyValue::CreateString("True"));
+    WinRT::ApplicationData::Current()->LocalSettings().Values().Insert("AutoLaunched",
+                                                                       WinRT::PropertyValue::CreateString("True"));
     clock.Advance(61min);
     auto resume = Command("PBT_APMRESUMEAUTOMATIC");
     EXPECT_EQ(ReplyOf(resume), kThanks);
@@ -353,8 +358,9 @@ TEST_F(AutoLaunchTest, OnlyAppServiceActivationsAreHandledAndCancellationComplet
     int canceled = 0;
     auto activation = WinRT::AppServiceActivation::Create("Qx.Kaviro.MachineEventHandler", "");
     activation.TaskInstance->Run([&](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
-        PostSetupAutoLaunch::OnBackgroundActivated(WinRT::BackgroundActivatedEventArgs(task),
-                                                   [&](const auto&, WinRT::BackgroundTaskCancellationReason) { ++canceled; });
+        PostSetupAutoLaunch::OnBackgroundActivated(
+            WinRT::BackgroundActivatedEventArgs(task),
+            [&](const auto&, WinRT::BackgroundTaskCancellationReason) { ++canceled; });
     });
     auto response = activation.CallerConnection->SendMessageAsync(
         WinRT::ValueSet{{"message", std::string(R"({"command":"oobe_completed"})")}});
@@ -371,19 +377,17 @@ TEST_F(AutoLaunchTest, OnlyAppServiceActivationsAreHandledAndCancellationComplet
 class BackgroundApp : public WinRT::Application {
 public:
     void OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args) override {
-        PostSetupAutoLaunch::OnBackgroundActivated(
-            args, [this](const std::shared_ptr<WinRT::IBackgroundTaskInstance>&, WinRT::BackgroundTaskCancellationReason) {
-                ++canceled;
-            });
+        PostSetupAutoLaunch::OnBackgroundActivated(args,
+                                                   [this](const std::shared_ptr<WinRT::IBackgroundTaskInstance>&,
+                                                          WinRT::BackgroundTaskCancellationReason) { ++canceled; });
     }
     std::atomic<int> canceled{0};
 };
 
 TEST_F(AutoLaunchTest, TheApplicationsBackgroundActivationAnswersOneRequestAsVelmoDeliversIt) {
     RunOnBuild(kBuild22000);
-    WinRT::ApplicationHost host([](const WinRT::ApplicationInitializationCallbackParams&) {
-        return std::make_shared<BackgroundApp>();
-    });
+    WinRT::ApplicationHost host(
+        [](const WinRT::ApplicationInitializationCallbackParams&) { return std::make_shared<BackgroundApp>(); });
     std::string line = WinRT::DeliverAppServiceRequest(
         "Qx.Kaviro.MachineEventHandler", "", R"({"message":"{\"command\":\"oobe_completed\"}"})",
         [&](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
@@ -397,9 +401,10 @@ TEST_F(AutoLaunchTest, TheApplicationsBackgroundActivationAnswersOneRequestAsVel
 TEST(AutoLaunchMessages, PowerEventRegistrationTextAndOperatingSystemVersion) {
     Velmo::Testing::PackageScope package;
     const std::string pfn = WinRT::Package::Current().Id().FamilyName();
-    EXPECT_EQ(PostSetupAutoLaunch::CreatePowerEventMessage(7, "PBT_APMRESUMESUSPEND", 120),
-              R"({"powerEventType":7,"eventAction":2,"commandParams":{"packageFamilyName":")" + pfn +
-                  R"(","appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMESUSPEND"},"delayDeliverySec":"120"}})");
+    EXPECT_EQ(
+        PostSetupAutoLaunch::CreatePowerEventMessage(7, "PBT_APMRESUMESUSPEND", 120),
+        R"({"powerEventType":7,"eventAction":2,"commandParams":{"packageFamilyName":")" + pfn +
+            R"(","appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMESUSPEND"},"delayDeliverySec":"120"}})");
 
     struct Case {
         std::optional<std::string> setting;  // VELMO_DEVICE_FAMILY_VERSION
@@ -417,7 +422,8 @@ TEST(AutoLaunchMessages, PowerEventRegistrationTextAndOperatingSystemVersion) {
     EXPECT_THROW(PostSetupAutoLaunch::GetOSVersion(), std::invalid_argument);
     WinRT::AnalyticsInfo::SetDeviceFamilyVersionForTesting(std::nullopt);
 
-    EXPECT_THROW(PostSetupAutoLaunch::RegisterForPowerEvent(ParseJson(R"({"powerEventType":"x"})")), std::invalid_argument);
+    EXPECT_THROW(PostSetupAutoLaunch::RegisterForPowerEvent(ParseJson(R"({"powerEventType":"x"})")),
+                 std::invalid_argument);
     EXPECT_FALSE(PostSetupAutoLaunch::RegisterForPowerEvent(
         ParseJson(R"({"powerEventType":7,"eventAction":0,"commandParams":null})")))
         << "an action it does not know registers nothing";

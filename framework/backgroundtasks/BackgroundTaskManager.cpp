@@ -10,7 +10,8 @@ namespace WinRT = ::Velmo::Platform::WinRT;
 
 std::shared_ptr<WinRT::BackgroundTaskRegistration> BackgroundTaskManager::RegisterBackgroundTask(
     const std::string& taskEntryPoint, const std::string& name, std::shared_ptr<WinRT::IBackgroundTrigger> trigger,
-    std::shared_ptr<WinRT::IBackgroundCondition> condition, std::shared_ptr<WinRT::BackgroundTaskRegistrationGroup> group) {
+    std::shared_ptr<WinRT::IBackgroundCondition> condition,
+    std::shared_ptr<WinRT::BackgroundTaskRegistrationGroup> group) {
     (void)WinRT::BackgroundExecutionManager::RequestAccessAsync();  // the answer is not waited for
 
     for (const auto& registration : WinRT::BackgroundTaskRegistration::AllTasks())

@@ -22,8 +22,8 @@ public:
         std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistrationGroup> group);
     // Unregisters, cancelling running instances, every registration of that name: of the group when one is
     // given, else among the ungrouped registrations.
-    static void UnregisterBackgroundTasks(const std::string& name,
-                                          std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistrationGroup> group);
+    static void UnregisterBackgroundTasks(
+        const std::string& name, std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistrationGroup> group);
     // Starts RunTasks and returns at once.
     static void Initiate();
     static std::future<void> RunTasks();

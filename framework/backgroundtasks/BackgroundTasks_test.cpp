@@ -23,7 +23,9 @@ protected:
         BackgroundTaskRegistration::ResetForTesting();
         BackgroundExecutionManager::ResetForTesting();
     }
-    static std::shared_ptr<IBackgroundTrigger> Every(std::uint32_t minutes) { return std::make_shared<TimeTrigger>(minutes, false); }
+    static std::shared_ptr<IBackgroundTrigger> Every(std::uint32_t minutes) {
+        return std::make_shared<TimeTrigger>(minutes, false);
+    }
 };
 
 }  // namespace

@@ -18,7 +18,8 @@ void SampleManager::Start() {
     }
 }
 
-void SampleManager::AttachProgressAndCompletedHandlers(const std::shared_ptr<WinRT::BackgroundTaskRegistration>& registration) {
+void SampleManager::AttachProgressAndCompletedHandlers(
+    const std::shared_ptr<WinRT::BackgroundTaskRegistration>& registration) {
     registration->Progress.Add(&SampleManager::OnProgress);
     registration->Completed.Add(&SampleManager::OnCompleted);
 }

@@ -29,7 +29,8 @@ public:
     // Registers the sample task (repeating 15-minute time trigger) and watches it; a failed registration
     // (background access denied, for instance) is ignored.
     void Start();
-    void AttachProgressAndCompletedHandlers(const std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistration>& registration);
+    void AttachProgressAndCompletedHandlers(
+        const std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistration>& registration);
     static void OnProgress(const std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistration>& registration,
                            const ::Velmo::Platform::WinRT::BackgroundTaskProgressEventArgs& args);
     static void OnCompleted(const std::shared_ptr<::Velmo::Platform::WinRT::BackgroundTaskRegistration>& registration,

@@ -55,10 +55,9 @@ React::JSValue CameraInfoModule::GetCameraMaxResolution() {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.CameraInfo.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<CameraInfoModule>(b, "CameraInfoModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.CameraInfo.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<CameraInfoModule>(b, "CameraInfoModule"); });
 }
 
 }  // namespace QX::AppFramework::CameraInfo

@@ -26,14 +26,14 @@ SimulatedCamera Camera(const char* id, std::optional<Panel> panel, std::vector<S
 }
 }  // namespace
 
-TEST_F(CameraInfoTest, NoCameraGivesZeroByZero) {
-    EXPECT_EQ(Resolution(), HW(0, 0));
-}
+TEST_F(CameraInfoTest, NoCameraGivesZeroByZero) { EXPECT_EQ(Resolution(), HW(0, 0)); }
 
 TEST_F(CameraInfoTest, TheFrontCameraIsChosenElseTheFirst) {
-    VideoCaptureDevices::Set({Camera("back", Panel::Back, {{3840, 2160}}), Camera("front", Panel::Front, {{1280, 720}})});
+    VideoCaptureDevices::Set(
+        {Camera("back", Panel::Back, {{3840, 2160}}), Camera("front", Panel::Front, {{1280, 720}})});
     EXPECT_EQ(Resolution(), HW(720, 1280));
-    VideoCaptureDevices::Set({Camera("first", std::nullopt, {{640, 480}}), Camera("second", std::nullopt, {{1920, 1080}})});
+    VideoCaptureDevices::Set(
+        {Camera("first", std::nullopt, {{640, 480}}), Camera("second", std::nullopt, {{1920, 1080}})});
     EXPECT_EQ(Resolution(), HW(480, 640));
 }
 
@@ -60,7 +60,8 @@ TEST_F(CameraInfoTest, FailuresRejectWithThePrefixAndReleaseTheCapture) {
     refused.initializeError = "Access is denied.";
     auto broken = Camera("cam", Panel::Front, {{640, 480}});
     broken.streamPropertiesError = "The device does not respond.";
-    for (const auto& [camera, message] : {std::pair{refused, "Access is denied."}, std::pair{broken, "The device does not respond."}}) {
+    for (const auto& [camera, message] :
+         {std::pair{refused, "Access is denied."}, std::pair{broken, "The device does not respond."}}) {
         VideoCaptureDevices::Set({camera});
         auto answer = host.Call("CameraInfoModule", "getCameraMaxResolution");
         EXPECT_EQ(answer.error, std::string("CameraInfoModule.GetCameraMaxResolution: ") + message);

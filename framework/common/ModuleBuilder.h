@@ -44,9 +44,9 @@ struct MemberFn<R (C::*)(A...) const> : MemberFn<R (C::*)(A...)> {};
 template <class Tuple>
 struct LastIsPromise : std::false_type {};
 template <class... A>
-    requires(sizeof...(A) > 0)
-struct LastIsPromise<std::tuple<A...>>
-    : PromiseTraits<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>> {};
+requires(sizeof...(A) > 0) struct LastIsPromise<std::tuple<A...>>
+    : PromiseTraits<std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>> {
+};
 
 template <class Tuple, std::size_t... I>
 Tuple ReadArgs(const React::MethodArgs& args, std::index_sequence<I...>) {
@@ -75,40 +75,43 @@ public:
         constexpr std::size_t N = std::tuple_size_v<All>;
         if constexpr (Detail::LastIsPromise<All>::value) {
             using PromiseT = std::tuple_element_t<N - 1, All>;
-            builder_.AddPromiseMethod(std::move(name), [m = module_, fn, prefix](const React::MethodArgs& args,
-                                                                                  React::ReactPromise<React::JSValue> p) {
-                PromiseT promise(static_cast<const React::ReactPromiseBase&>(p));
-                try {
-                    auto values = Detail::ReadArgs<TupleHead<All>>(args, std::make_index_sequence<N - 1>{});
-                    std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)..., promise); }, std::move(values));
-                } catch (...) {
-                    ReactModuleTools::Reject(prefix, std::current_exception(), promise);
-                }
-            });
-        } else {
-            using R = typename Traits::Result;
-            builder_.AddPromiseMethod(std::move(name), [m = module_, fn, prefix](const React::MethodArgs& args,
-                                                                                  React::ReactPromise<React::JSValue> p) {
-                All values;
-                try {
-                    values = Detail::ReadArgs<All>(args, std::make_index_sequence<N>{});
-                } catch (...) {
-                    return ReactModuleTools::Reject(prefix, std::current_exception(), p);
-                }
-                ::Velmo::Platform::ThreadPool::Default().Submit([m, fn, prefix, p, values = std::move(values)]() mutable {
+            builder_.AddPromiseMethod(
+                std::move(name),
+                [m = module_, fn, prefix](const React::MethodArgs& args, React::ReactPromise<React::JSValue> p) {
+                    PromiseT promise(static_cast<const React::ReactPromiseBase&>(p));
                     try {
-                        if constexpr (std::is_void_v<R>) {
-                            std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
-                            p.Resolve(nullptr);
-                        } else {
-                            p.Resolve(Detail::ToValue(
-                                std::apply([&](auto&&... a) { return ((*m).*fn)(std::move(a)...); }, std::move(values))));
-                        }
+                        auto values = Detail::ReadArgs<TupleHead<All>>(args, std::make_index_sequence<N - 1>{});
+                        std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)..., promise); }, std::move(values));
                     } catch (...) {
-                        ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                        ReactModuleTools::Reject(prefix, std::current_exception(), promise);
                     }
                 });
-            });
+        } else {
+            using R = typename Traits::Result;
+            builder_.AddPromiseMethod(
+                std::move(name),
+                [m = module_, fn, prefix](const React::MethodArgs& args, React::ReactPromise<React::JSValue> p) {
+                    All values;
+                    try {
+                        values = Detail::ReadArgs<All>(args, std::make_index_sequence<N>{});
+                    } catch (...) {
+                        return ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                    }
+                    ::Velmo::Platform::ThreadPool::Default().Submit(
+                        [m, fn, prefix, p, values = std::move(values)]() mutable {
+                            try {
+                                if constexpr (std::is_void_v<R>) {
+                                    std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
+                                    p.Resolve(nullptr);
+                                } else {
+                                    p.Resolve(Detail::ToValue(std::apply(
+                                        [&](auto&&... a) { return ((*m).*fn)(std::move(a)...); }, std::move(values))));
+                                }
+                            } catch (...) {
+                                ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                            }
+                        });
+                });
         }
     }
 
@@ -133,7 +136,8 @@ public:
                 std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
                 return nullptr;
             } else {
-                return Detail::ToValue(std::apply([&](auto&&... a) { return ((*m).*fn)(std::move(a)...); }, std::move(values)));
+                return Detail::ToValue(
+                    std::apply([&](auto&&... a) { return ((*m).*fn)(std::move(a)...); }, std::move(values)));
             }
         });
     }

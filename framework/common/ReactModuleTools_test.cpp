@@ -12,10 +12,11 @@ namespace {
 std::string RejectionOf(std::string_view prefix, const std::string& message) {
     std::string got;
     std::exception_ptr nested;
-    auto state = std::make_shared<::Velmo::Platform::React::Detail::PromiseState>([](JSValue) {}, [&](const ReactError& e) {
-        got = e.Message;
-        nested = e.Exception;
-    });
+    auto state = std::make_shared<::Velmo::Platform::React::Detail::PromiseState>([](JSValue) {},
+                                                                                  [&](const ReactError& e) {
+                                                                                      got = e.Message;
+                                                                                      nested = e.Exception;
+                                                                                  });
     ReactPromise<int> p(state);
     ReactModuleTools::Reject(prefix, std::make_exception_ptr(std::runtime_error(message)), p);
     // The rejection's error nests the original one.
@@ -89,9 +90,8 @@ struct Sample {
 }  // namespace
 
 TEST(ModuleBuilder, TypedMethodsReadArgumentsAndRejectWithThePrefix) {
-    ::Velmo::Testing::HostHarness host({std::make_shared<PackageProvider>("P", [](IReactPackageBuilder& b) {
-        AddModule<Sample>(b, "Sample");
-    })});
+    ::Velmo::Testing::HostHarness host(
+        {std::make_shared<PackageProvider>("P", [](IReactPackageBuilder& b) { AddModule<Sample>(b, "Sample"); })});
     EXPECT_EQ(*host.Call("Sample", "add", {1, 2}).result, 3);
     EXPECT_EQ(*host.Call("Sample", "add", {1}).result, 101);
     EXPECT_EQ(*host.Call("Sample", "add", {-1}).error, "Sample.Add error: negative");

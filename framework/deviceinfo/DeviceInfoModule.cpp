@@ -22,10 +22,9 @@ void DeviceInfoModule::IsAdministrator(React::ReactPromise<bool> promise) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.DeviceInfo.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<DeviceInfoModule>(b, "DeviceInfoModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.DeviceInfo.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<DeviceInfoModule>(b, "DeviceInfoModule"); });
 }
 
 }  // namespace QX::AppFramework::DeviceInfo

@@ -12,7 +12,8 @@ namespace WinRT = ::Velmo::Platform::WinRT;
 
 void LifecycleLibrary::OnLaunched(const WinRT::IActivatedEventArgs& args) {
     auto values = WinRT::ApplicationData::Current()->LocalSettings().Values();
-    values.Insert(prevExecKey, WinRT::PropertyValue::CreateString(prefix + WinRT::ToString(args.PreviousExecutionState())));
+    values.Insert(prevExecKey,
+                  WinRT::PropertyValue::CreateString(prefix + WinRT::ToString(args.PreviousExecutionState())));
     values.Insert(entryKey, WinRT::PropertyValue::CreateString(prefix + WinRT::ToString(args.Kind())));
     if (WinRT::SystemInformation::IsFirstRun()) {
         values.Insert(firstLaunchKey, WinRT::PropertyValue::CreateString(firstLaunchValue));

@@ -120,22 +120,19 @@ void LifecycleModule::Register(Common::ModuleBuilder<LifecycleModule>& m) {
     auto module = m.ModulePtr();
     m.Initializer([module](const React::ReactContext& context) {
         module->context_ = context;
-        module->AppSuspendEvent([context](bool value) {
-            context.EmitEvent(React::DeviceEventEmitter, "appSuspendEvent", value);
-        });
+        module->AppSuspendEvent(
+            [context](bool value) { context.EmitEvent(React::DeviceEventEmitter, "appSuspendEvent", value); });
     });
     m.Initializer([module](const React::ReactContext& context) {
-        module->AppResumeEvent([context](bool value) {
-            context.EmitEvent(React::DeviceEventEmitter, "appResumeEvent", value);
-        });
+        module->AppResumeEvent(
+            [context](bool value) { context.EmitEvent(React::DeviceEventEmitter, "appResumeEvent", value); });
     });
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.AppLifecycle.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<LifecycleModule>(b, "LifecycleModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.AppLifecycle.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<LifecycleModule>(b, "LifecycleModule"); });
 }
 
 }  // namespace QX::AppFramework::AppLifecycle

@@ -22,7 +22,9 @@ using ::Velmo::Platform::Json;
 // The harness, drained on destruction: the JavaScript thread finishes its task before the instance goes.
 struct HostHarness : ::Velmo::Testing::HostHarness {
     using ::Velmo::Testing::HostHarness::HostHarness;
-    ~HostHarness() { Instance().JSDispatcher().RunSync([] {}); }
+    ~HostHarness() {
+        Instance().JSDispatcher().RunSync([] {});
+    }
 };
 
 std::optional<std::string> Setting(const std::string& key) {
@@ -92,9 +94,8 @@ std::shared_ptr<React::IReactPackageProvider> ProviderWith(std::shared_ptr<ILife
 }
 
 struct RunningApp : ::testing::Test {
-    WinRT::ApplicationHost app{[](const WinRT::ApplicationInitializationCallbackParams&) {
-        return std::make_shared<WinRT::Application>();
-    }};
+    WinRT::ApplicationHost app{
+        [](const WinRT::ApplicationInitializationCallbackParams&) { return std::make_shared<WinRT::Application>(); }};
 };
 
 TEST_F(RunningApp, SuspendAndResumeReachTheJavaScriptAsEventsWithTrue) {

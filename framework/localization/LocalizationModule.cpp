@@ -57,10 +57,9 @@ void LocalizationModule::GetCurrentLocale(React::ReactPromise<std::string> promi
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.Localization.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<LocalizationModule>(b, "LocalizationModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.Localization.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<LocalizationModule>(b, "LocalizationModule"); });
 }
 
 }  // namespace QX::AppFramework::Localization

@@ -33,7 +33,8 @@ public:
 
 class LocalizationModule {
 public:
-    static constexpr const char* RestartFailedText = "application can not restart at the moment, please restart manually";
+    static constexpr const char* RestartFailedText =
+        "application can not restart at the moment, please restart manually";
     static constexpr const char* EmptyLocaleText = "Locale argument can not be empty";
 
     LocalizationModule() = default;

@@ -8,9 +8,9 @@
 
 using namespace QX::AppFramework::Localization;
 using ::Velmo::Platform::Json;
-using ::Velmo::Platform::WinRT::AppRestartFailureReason;
 using ::Velmo::Platform::WinRT::ApplicationData;
 using ::Velmo::Platform::WinRT::ApplicationLanguages;
+using ::Velmo::Platform::WinRT::AppRestartFailureReason;
 using ::Velmo::Platform::WinRT::CoreApplication;
 using ::Velmo::Platform::WinRT::GlobalizationPreferences;
 using ::Velmo::Testing::EnvVar;
@@ -55,7 +55,8 @@ TEST_F(LocalizationTest, AnEmptyLocaleIsRefusedAndTheOverrideKeepsItsValue) {
 // anyway and applies at the next start.
 TEST_F(LocalizationTest, ARefusedRestartRejectsButTheOverrideAppliesAtTheNextStart) {
     auto answer = host.Call("LocalizationModule", "OverrideLocale", {"ja-JP"});
-    EXPECT_EQ(answer.error, std::string(OverridePrefix) + "application can not restart at the moment, please restart manually");
+    EXPECT_EQ(answer.error,
+              std::string(OverridePrefix) + "application can not restart at the moment, please restart manually");
     EXPECT_EQ(CoreApplication::LastRestartArguments(), "");
     ApplicationData::ResetForTesting();
     EXPECT_EQ(ApplicationLanguages::PrimaryLanguageOverride(), "ja-JP");
@@ -81,12 +82,13 @@ TEST(LocalizationModule, OnlyAnAnswerOutsideTheFourFailureReasonsResolves) {
     auto helper = std::make_shared<FakeHelper>();
     ::Velmo::Testing::HostHarness host({std::make_shared<QX::AppFramework::Common::PackageProvider>(
         "P", [helper](::Velmo::Platform::React::IReactPackageBuilder& b) {
-            b.AddModule("LocalizationModule", [helper](::Velmo::Platform::React::IReactModuleBuilder& mb) -> std::shared_ptr<void> {
-                auto m = std::make_shared<LocalizationModule>(helper);
-                QX::AppFramework::Common::ModuleBuilder<LocalizationModule> builder(mb, m);
-                LocalizationModule::Register(builder);
-                return m;
-            });
+            b.AddModule("LocalizationModule",
+                        [helper](::Velmo::Platform::React::IReactModuleBuilder& mb) -> std::shared_ptr<void> {
+                            auto m = std::make_shared<LocalizationModule>(helper);
+                            QX::AppFramework::Common::ModuleBuilder<LocalizationModule> builder(mb, m);
+                            LocalizationModule::Register(builder);
+                            return m;
+                        });
         })});
     for (int reason : {0, 1, 2, 3}) {
         helper->answer = static_cast<AppRestartFailureReason>(reason);

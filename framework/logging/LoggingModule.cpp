@@ -19,7 +19,8 @@ Shared& State() {
 }
 }  // namespace
 
-LoggingModule::LoggingModule() : timeNow_(::Velmo::Platform::Text::TimeOfDay(::Velmo::Platform::Clock::Current().WallNow())) {}
+LoggingModule::LoggingModule()
+    : timeNow_(::Velmo::Platform::Text::TimeOfDay(::Velmo::Platform::Clock::Current().WallNow())) {}
 
 void LoggingModule::Register(Common::ModuleBuilder<LoggingModule>& m) {
     m.Constants([](React::ConstantWriter& w) { w.Write("LoggingEventName", LoggingEventName); });
@@ -93,7 +94,8 @@ std::shared_ptr<LoggingModule> PropertyBagLogHelper::GetLoggingModule(const Reac
     return nullptr;
 }
 
-void PropertyBagLogHelper::SetLoggingModule(const React::ReactContext& context, const std::shared_ptr<LoggingModule>& module) {
+void PropertyBagLogHelper::SetLoggingModule(const React::ReactContext& context,
+                                            const std::shared_ptr<LoggingModule>& module) {
     // The bag holds the module weakly: the module's event handler holds the context, which holds the bag.
     context.Properties().Set(LoggingModuleKey(), std::weak_ptr<LoggingModule>(module));
 }
@@ -104,10 +106,9 @@ void LoggingInstance::Warn(const std::string& e, const std::string& m) { Logging
 void LoggingInstance::Error(const std::string& e, const std::string& m) { LoggingModule::Instance()->Error(e, m); }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.Logging.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<LoggingModule>(b, "LoggingModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.Logging.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<LoggingModule>(b, "LoggingModule"); });
 }
 
 }  // namespace QX::AppFramework::Logging

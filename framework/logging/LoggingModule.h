@@ -23,7 +23,8 @@ public:
     void Info(const std::string& extension, const std::string& message);
     void Warn(const std::string& extension, const std::string& message);
     void Error(const std::string& extension, const std::string& message);
-    React::JSValue GetLogData(const std::string& extension, const std::string& severity, const std::string& message) const;
+    React::JSValue GetLogData(const std::string& extension, const std::string& severity,
+                              const std::string& message) const;
 
     void Initialize(const React::ReactContext& context);
     // The module of the first initialized instance, cached once found. Throws before any Initialize.

@@ -6,7 +6,8 @@ namespace QX::AppFramework::Logging::EtwTransport {
 
 using ::Velmo::Platform::Etw::Level;
 
-LoggingEventSource::LoggingEventSource() : provider_("QX.AppFramework.Logging", "80a13e02-138d-4c6a-9707-42e7bfb83f83") {}
+LoggingEventSource::LoggingEventSource()
+    : provider_("QX.AppFramework.Logging", "80a13e02-138d-4c6a-9707-42e7bfb83f83") {}
 
 LoggingEventSource& LoggingEventSource::Instance() {
     static LoggingEventSource* source = new LoggingEventSource();  // lives until the process ends

@@ -21,7 +21,8 @@ TEST_F(LoggingTest, LogLevelsBecomeEventsOneToFourAtTheirLevels) {
     ::Velmo::Platform::Etw::TraceSession session;
     session.EnableProvider("QX.AppFramework.Logging");
     HostHarness host({EtwTransport::MakeReactPackageProvider()});
-    for (const char* level : {"debug", "info", "warn", "error"}) EXPECT_TRUE(host.Call("LoggingTransportModule", "log", {level, level}).ok());
+    for (const char* level : {"debug", "info", "warn", "error"})
+        EXPECT_TRUE(host.Call("LoggingTransportModule", "log", {level, level}).ok());
     auto events = session.EventsOf("QX.AppFramework.Logging");
     ASSERT_EQ(events.size(), 4u);
     const int levels[] = {5, 4, 3, 2};

@@ -4,7 +4,9 @@
 
 namespace QX::AppFramework::NetInfo {
 
-void NetInfo::Register(Common::ModuleBuilder<NetInfo>& m) { m.Promise("fetch", &NetInfo::Fetch, "NetInfo.fetch error"); }
+void NetInfo::Register(Common::ModuleBuilder<NetInfo>& m) {
+    m.Promise("fetch", &NetInfo::Fetch, "NetInfo.fetch error");
+}
 
 void NetInfo::Fetch(React::ReactPromise<React::JSValue> promise) {
     React::JSValue state = React::JSValue::object();
@@ -13,10 +15,9 @@ void NetInfo::Fetch(React::ReactPromise<React::JSValue> promise) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.NetInfo.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<NetInfo>(b, "NetInfo");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.NetInfo.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<NetInfo>(b, "NetInfo"); });
 }
 
 }  // namespace QX::AppFramework::NetInfo

@@ -54,9 +54,8 @@ TEST(NetInfo, ConnectedWhenAnInterfaceIsUpThatIsNeitherLoopbackNorTunnel) {
 }
 
 TEST(NetInfo, AFailureToListInterfacesRejectsWithThePrefix) {
-    NetworkInterface::SetSourceForTests([]() -> std::vector<NetworkInterface> {
-        throw std::runtime_error("netlink refused");
-    });
+    NetworkInterface::SetSourceForTests(
+        []() -> std::vector<NetworkInterface> { throw std::runtime_error("netlink refused"); });
     ::Velmo::Testing::HostHarness host({MakeReactPackageProvider()});
     auto answer = host.Call("NetInfo", "fetch");
     NetworkInterface::SetSourceForTests(nullptr);

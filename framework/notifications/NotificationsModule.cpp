@@ -4,7 +4,8 @@ namespace QX::AppFramework::Notifications {
 
 void NotificationsModule::Register(Common::ModuleBuilder<NotificationsModule>& m) {
     m.Constants([](React::ConstantWriter& w) { w.Write("ExampleReactConstant", ExampleReactConstant); });
-    m.Promise("exampleReactMethod", &NotificationsModule::ExampleReactMethod, "NotificationsModule.ExampleReactMethod error");
+    m.Promise("exampleReactMethod", &NotificationsModule::ExampleReactMethod,
+              "NotificationsModule.ExampleReactMethod error");
 }
 
 void NotificationsModule::ExampleReactMethod(std::optional<std::string> helloVar, std::optional<std::string> worldVar,
@@ -13,10 +14,9 @@ void NotificationsModule::ExampleReactMethod(std::optional<std::string> helloVar
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.Notifications.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<NotificationsModule>(b, "NotificationsModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.Notifications.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<NotificationsModule>(b, "NotificationsModule"); });
 }
 
 }  // namespace QX::AppFramework::Notifications

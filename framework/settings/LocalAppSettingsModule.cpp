@@ -35,9 +35,8 @@ void LocalAppSettingsModule::RemoveItem(std::string keyName, React::ReactPromise
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
     return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.AsyncStorage.LocalAppSettings.ReactPackageProvider", [](React::IReactPackageBuilder& b) {
-            Common::AddModule<LocalAppSettingsModule>(b, "LocalAppSettingsModule");
-        });
+        "QX.AppFramework.AsyncStorage.LocalAppSettings.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<LocalAppSettingsModule>(b, "LocalAppSettingsModule"); });
 }
 
 }  // namespace QX::AppFramework::AsyncStorage::LocalAppSettings

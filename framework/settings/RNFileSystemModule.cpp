@@ -32,12 +32,15 @@ public:
 [[noreturn]] void ThrowFileError(int err, const std::filesystem::path& path, bool missingMeansFolder = false) {
     switch (err) {
         case ENOENT:
-            if (missingMeansFolder) throw FileError(fmt::format("Could not find a part of the path '{}'.", path.string()));
+            if (missingMeansFolder)
+                throw FileError(fmt::format("Could not find a part of the path '{}'.", path.string()));
             throw FileError(fmt::format("Could not find file '{}'.", path.string()));
-        case ENOTDIR: throw FileError(fmt::format("Could not find a part of the path '{}'.", path.string()));
+        case ENOTDIR:
+            throw FileError(fmt::format("Could not find a part of the path '{}'.", path.string()));
         case EACCES:
         case EPERM:
-        case EISDIR: throw FileError(fmt::format("Access to the path '{}' is denied.", path.string()));
+        case EISDIR:
+            throw FileError(fmt::format("Access to the path '{}' is denied.", path.string()));
         case ENAMETOOLONG:
             throw FileError(fmt::format("The path '{}' is too long.", path.string()));
         default:
@@ -122,8 +125,9 @@ std::string RNFileSystemModule::DecodeText(std::string_view b) {
         const bool little = u8(0) == 0xFF;
         std::size_t i = 4;
         for (; i + 4 <= b.size(); i += 4) {
-            std::uint32_t cp = little ? (u8(i) | u8(i + 1) << 8 | u8(i + 2) << 16 | static_cast<std::uint32_t>(u8(i + 3)) << 24)
-                                      : (static_cast<std::uint32_t>(u8(i)) << 24 | u8(i + 1) << 16 | u8(i + 2) << 8 | u8(i + 3));
+            std::uint32_t cp =
+                little ? (u8(i) | u8(i + 1) << 8 | u8(i + 2) << 16 | static_cast<std::uint32_t>(u8(i + 3)) << 24)
+                       : (static_cast<std::uint32_t>(u8(i)) << 24 | u8(i + 1) << 16 | u8(i + 2) << 8 | u8(i + 3));
             AppendCodePoint(text, cp);
         }
         if (i < b.size()) text.push_back(u'\uFFFD');
@@ -213,10 +217,9 @@ void RNFileSystemModule::Exists(std::string fileName, React::ReactPromise<bool> 
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.RNFileSystem.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<RNFileSystemModule>(b, "RNFileSystemModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.RNFileSystem.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<RNFileSystemModule>(b, "RNFileSystemModule"); });
 }
 
 }  // namespace QX::AppFramework::RNFileSystem

@@ -21,7 +21,9 @@ using ::Velmo::Platform::Json;
 // The harness, drained on destruction: the JavaScript thread finishes its task before the instance goes.
 struct HostHarness : ::Velmo::Testing::HostHarness {
     using ::Velmo::Testing::HostHarness::HostHarness;
-    ~HostHarness() { Instance().JSDispatcher().RunSync([] {}); }
+    ~HostHarness() {
+        Instance().JSDispatcher().RunSync([] {});
+    }
 };
 using QX::AppFramework::RNFileSystem::RNFileSystemModule;
 
@@ -92,7 +94,9 @@ struct FileModule : ::testing::Test {
         EXPECT_TRUE(a.ok()) << a.error.value_or("");
         return a.result ? a.result->get<std::string>() : "";
     }
-    void Raw(const std::string& name, const std::string& bytes) { std::ofstream(local / name, std::ios::binary) << bytes; }
+    void Raw(const std::string& name, const std::string& bytes) {
+        std::ofstream(local / name, std::ios::binary) << bytes;
+    }
 };
 
 TEST_F(FileModule, TheDocumentFolderConstantIsTheLocalFolder) {
@@ -141,8 +145,9 @@ TEST_F(FileModule, FailuresRejectWithTheMethodsPrefixAndThePlatformsMessage) {
 
 TEST_F(FileModule, NamesThatLeaveTheLocalFolderAreRefusedAndNothingOutsideIsTouched) {
     auto outside = local.parent_path() / "outside.txt";
-    for (const std::string& name : std::vector<std::string>{"../x", "/etc/passwd", "..\\x", "sub/../../x", "\\etc\\passwd", "C:\\x.txt",
-                                   "../outside.txt", std::string("a\0b", 3)}) {
+    for (const std::string& name :
+         std::vector<std::string>{"../x", "/etc/passwd", "..\\x", "sub/../../x", "\\etc\\passwd", "C:\\x.txt",
+                                  "../outside.txt", std::string("a\0b", 3)}) {
         for (const char* method : {"readFile", "exists"}) {
             auto a = Call(method, {name});
             ASSERT_TRUE(a.error) << method << " " << name;
@@ -153,10 +158,13 @@ TEST_F(FileModule, NamesThatLeaveTheLocalFolderAreRefusedAndNothingOutsideIsTouc
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
     auto a = Call("readFile", {"../x"});
-    EXPECT_EQ(a.error, kPrefix + "ReadFile error: The file name '../x' is not allowed: it must not leave the local folder.");
-    a = Call("readFile", {"/etc/passwd"});
     EXPECT_EQ(a.error,
-              kPrefix + "ReadFile error: The file name '/etc/passwd' is not allowed: it must be relative to the local folder.");
+              kPrefix + "ReadFile error: The file name '../x' is not allowed: it must not leave the local folder.");
+    a = Call("readFile", {"/etc/passwd"});
+    EXPECT_EQ(
+        a.error,
+        kPrefix +
+            "ReadFile error: The file name '/etc/passwd' is not allowed: it must be relative to the local folder.");
 }
 
 TEST_F(FileModule, WriteReplacesTheFileInsteadOfOverwritingItInPlace) {
@@ -195,7 +203,9 @@ TEST_F(FileModule, ByteOrderMarksDecideTheEncoding) {
     EXPECT_EQ(Read("surrogates"), "\U0001F600");
     Raw("broken", std::string("\xFF\xFE\x00\xD8h", 5));  // a lone surrogate and an odd byte
     EXPECT_EQ(Read("broken"), "\uFFFD\uFFFD");
-    Raw("invalid-utf8", "a\xFF" "b");
+    Raw("invalid-utf8",
+        "a\xFF"
+        "b");
     EXPECT_EQ(Read("invalid-utf8"), "a\uFFFDb");
 }
 

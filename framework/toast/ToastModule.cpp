@@ -132,10 +132,9 @@ void ToastModule::AddToastToSchedule(std::string toastXml, React::JSValue toastC
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.Toast.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<ToastModule>(b, "ToastModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.Toast.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<ToastModule>(b, "ToastModule"); });
 }
 
 }  // namespace QX::AppFramework::Toast

@@ -43,8 +43,8 @@ public:
 
     void ShowToast(std::string toastXml, React::JSValue toastConfig, std::string appName,
                    React::ReactPromise<void> promise);
-    void AddToastToSchedule(std::string toastXml, React::JSValue toastConfig, std::string dueTime,
-                            std::string appName, React::ReactPromise<void> promise);
+    void AddToastToSchedule(std::string toastXml, React::JSValue toastConfig, std::string dueTime, std::string appName,
+                            React::ReactPromise<void> promise);
 
 private:
     IToastNotificationManager& Manager() const;

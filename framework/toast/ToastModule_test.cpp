@@ -6,8 +6,8 @@
 #include "testing/TestSupport.h"
 
 using namespace QX::AppFramework::Toast;
-using ::Velmo::Platform::Json;
 using ::Velmo::Platform::DateTimeOffset;
+using ::Velmo::Platform::Json;
 using ::Velmo::Platform::WinRT::RoundTripText;
 using ::Velmo::Platform::WinRT::ToastHistory;
 using ::Velmo::Platform::WinRT::ToastNotificationManager;
@@ -15,7 +15,8 @@ using ::Velmo::Platform::WinRT::ToastRecord;
 using namespace std::chrono;
 
 namespace {
-constexpr const char* Xml = "<toast><visual><binding template=\"ToastGeneric\"><text>Update ready</text></binding></visual></toast>";
+constexpr const char* Xml =
+    "<toast><visual><binding template=\"ToastGeneric\"><text>Update ready</text></binding></visual></toast>";
 
 struct ToastModuleTest : ::testing::Test {
     ToastModuleTest() { ToastHistory::Clear(); }
@@ -33,8 +34,12 @@ struct ToastModuleTest : ::testing::Test {
 
 TEST_F(ToastModuleTest, ShowToastHandsTheToastWithItsOptionsToTheNotifier) {
     auto answer = host.Call("ToastModule", "showToast",
-                            {Xml, {{"ExpirationTime", "2031-05-04T10:00:00+02:00"}, {"Group", "updates"}, {"Tag", "t1"},
-                                   {"SuppressPopup", true}}, ""});
+                            {Xml,
+                             {{"ExpirationTime", "2031-05-04T10:00:00+02:00"},
+                              {"Group", "updates"},
+                              {"Tag", "t1"},
+                              {"SuppressPopup", true}},
+                             ""});
     ASSERT_TRUE(answer.ok()) << *answer.error;
     EXPECT_TRUE(answer.result->is_null());
     auto h = ToastHistory::Entries();
@@ -53,8 +58,13 @@ TEST_F(ToastModuleTest, OptionsMayBeAbsentOrWrittenInOtherForms) {
     ASSERT_TRUE(host.Call("ToastModule", "showToast", {Xml, Json::object(), ""}).ok());
     ASSERT_TRUE(host.Call("ToastModule", "showToast", {Xml, {{"ExpirationTime", ""}, {"Group", nullptr}}, ""}).ok());
     ASSERT_TRUE(host.Call("ToastModule", "showToast",
-                          {Xml, {{"ExpirationTime", "5/4/2031 10:00:00 AM +02:00"}, {"Group", 7}, {"Tag", false},
-                                 {"SuppressPopup", " TRUE "}}, ""}).ok());
+                          {Xml,
+                           {{"ExpirationTime", "5/4/2031 10:00:00 AM +02:00"},
+                            {"Group", 7},
+                            {"Tag", false},
+                            {"SuppressPopup", " TRUE "}},
+                           ""})
+                    .ok());
     auto h = ToastHistory::Entries();
     ASSERT_EQ(h.size(), 3u);
     for (int i : {0, 1}) {
@@ -72,7 +82,9 @@ TEST_F(ToastModuleTest, OptionsMayBeAbsentOrWrittenInOtherForms) {
 TEST_F(ToastModuleTest, AnApplicationIdentifierSelectsThatApplicationsNotifier) {
     ToastNotificationManager::SetApplicationIdCheck([](std::string_view id) { return id == "Other.App_abc!App"; });
     ASSERT_TRUE(host.Call("ToastModule", "showToast", {Xml, Json::object(), "Other.App_abc!App"}).ok());
-    ASSERT_TRUE(host.Call("ToastModule", "addToastToSchedule", {Xml, Json::object(), In(minutes(5)), "Other.App_abc!App"}).ok());
+    ASSERT_TRUE(
+        host.Call("ToastModule", "addToastToSchedule", {Xml, Json::object(), In(minutes(5)), "Other.App_abc!App"})
+            .ok());
     auto refused = host.Call("ToastModule", "showToast", {Xml, Json::object(), "Unknown!App"});
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->rfind("ToastModule.ShowToast error: ", 0), 0u) << *refused.error;
@@ -101,14 +113,20 @@ TEST_F(ToastModuleTest, FailuresRejectWithThePrefixAndShowNothing) {
     } cases[] = {
         {"showToast", {"<toast><visual></toast>", Json::object(), ""}, "The text is not well-formed XML: "},
         {"showToast", {"", Json::object(), ""}, "The text is not well-formed XML: "},
-        {"showToast", {Xml, {{"ExpirationTime", "tomorrow"}}, ""}, "The text is not a date and time in a recognised form."},
+        {"showToast",
+         {Xml, {{"ExpirationTime", "tomorrow"}}, ""},
+         "The text is not a date and time in a recognised form."},
         {"showToast", {Xml, {{"SuppressPopup", "yes"}}, ""}, "The option \"SuppressPopup\" must be a flag."},
         {"showToast", {Xml, {{"Group", Json::array()}}, ""}, "The option \"Group\" must be a text."},
         {"showToast", {Xml, Json::object()}, "Argument 2 is missing."},
         {"addToastToSchedule", {Xml, Json::object(), "", ""}, "The text is empty; a date and time was expected."},
         {"addToastToSchedule", {"<toast", Json::object(), In(minutes(5)), ""}, "The text is not well-formed XML: "},
-        {"addToastToSchedule", {Xml, Json::object(), In(minutes(-5)), ""}, "The delivery time of a scheduled toast must lie in the future."},
-        {"addToastToSchedule", {Xml, {{"ExpirationTime", "soon"}}, In(minutes(5)), ""}, "The text is not a date and time in a recognised form."},
+        {"addToastToSchedule",
+         {Xml, Json::object(), In(minutes(-5)), ""},
+         "The delivery time of a scheduled toast must lie in the future."},
+        {"addToastToSchedule",
+         {Xml, {{"ExpirationTime", "soon"}}, In(minutes(5)), ""},
+         "The text is not a date and time in a recognised form."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.dump());
@@ -141,12 +159,13 @@ TEST_F(ToastModuleTest, AGivenManagerTakesThePlaceOfThePlatform) {
     auto manager = std::make_shared<RecordingManager>();
     ::Velmo::Testing::HostHarness own({std::make_shared<QX::AppFramework::Common::PackageProvider>(
         "P", [manager](::Velmo::Platform::React::IReactPackageBuilder& b) {
-            b.AddModule("ToastModule", [manager](::Velmo::Platform::React::IReactModuleBuilder& mb) -> std::shared_ptr<void> {
-                auto m = std::make_shared<ToastModule>(manager);
-                QX::AppFramework::Common::ModuleBuilder<ToastModule> builder(mb, m);
-                ToastModule::Register(builder);
-                return m;
-            });
+            b.AddModule("ToastModule",
+                        [manager](::Velmo::Platform::React::IReactModuleBuilder& mb) -> std::shared_ptr<void> {
+                            auto m = std::make_shared<ToastModule>(manager);
+                            QX::AppFramework::Common::ModuleBuilder<ToastModule> builder(mb, m);
+                            ToastModule::Register(builder);
+                            return m;
+                        });
         })});
     ASSERT_TRUE(own.Call("ToastModule", "showToast", {Xml, {{"Tag", "a"}}, ""}).ok());
     ASSERT_TRUE(own.Call("ToastModule", "showToast", {Xml, {{"Tag", "b"}}, "X!App"}).ok());

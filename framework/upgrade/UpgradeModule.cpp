@@ -57,10 +57,9 @@ React::JSValue UpgradeModule::GetStoreUpgradeCount() {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>("QX.AppFramework.AppUpgrade.ReactPackageProvider",
-                                                     [](React::IReactPackageBuilder& b) {
-                                                         Common::AddModule<UpgradeModule>(b, "UpgradeModule");
-                                                     });
+    return std::make_shared<Common::PackageProvider>(
+        "QX.AppFramework.AppUpgrade.ReactPackageProvider",
+        [](React::IReactPackageBuilder& b) { Common::AddModule<UpgradeModule>(b, "UpgradeModule"); });
 }
 
 }  // namespace QX::AppFramework::AppUpgrade

@@ -17,8 +17,8 @@ UpgradeTask::UpgradeTask() : removeAccess_(RemovePlatformAccess) {}
 UpgradeTask::UpgradeTask(std::function<void()> removeAccess) : removeAccess_(std::move(removeAccess)) {}
 
 void UpgradeTask::Run() {
-    WinRT::ApplicationData::Current()->LocalSettings().Values().Insert(updatedKey,
-                                                                        WinRT::PropertyValue::CreateString(updatedValue));
+    WinRT::ApplicationData::Current()->LocalSettings().Values().Insert(
+        updatedKey, WinRT::PropertyValue::CreateString(updatedValue));
     if (removeAccess_) removeAccess_();
 }
 

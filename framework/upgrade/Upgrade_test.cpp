@@ -29,8 +29,8 @@ TEST_F(UpgradeTest, ThePackageFamilyNameIsTheOnlyConstant) {
 
 TEST_F(UpgradeTest, PendingUpdatesAreReportedInTheStoresOrder) {
     EXPECT_EQ(*host.Call("UpgradeModule", "getStoreUpgradeCount").result, Json::array());
-    StoreContext::SetPendingUpdates({{"QX.Velmo_8wekyb3d8bbwe", true}, {"QX.Velmo.Extras_8wekyb3d8bbwe", false},
-                                     {std::nullopt, false}});
+    StoreContext::SetPendingUpdates(
+        {{"QX.Velmo_8wekyb3d8bbwe", true}, {"QX.Velmo.Extras_8wekyb3d8bbwe", false}, {std::nullopt, false}});
     EXPECT_EQ(*host.Call("UpgradeModule", "getStoreUpgradeCount").result,
               Json::parse(R"([{"id":"QX.Velmo_8wekyb3d8bbwe","mandatory":true},
                               {"id":"QX.Velmo.Extras_8wekyb3d8bbwe","mandatory":false},
@@ -40,8 +40,9 @@ TEST_F(UpgradeTest, PendingUpdatesAreReportedInTheStoresOrder) {
 TEST_F(UpgradeTest, AStoreFailureRejectsWithThePrefixAndNoPartialArray) {
     StoreContext::SetPendingUpdates({{"A_1", true}});
     StoreContext::SetFailure("The Store service cannot be reached.");
-    EXPECT_EQ(host.Call("UpgradeModule", "getStoreUpgradeCount").error,
-              "QX.AppFramework.AppUpgrade UpgradeModule.GetStoreUpgradeCount error: The Store service cannot be reached.");
+    EXPECT_EQ(
+        host.Call("UpgradeModule", "getStoreUpgradeCount").error,
+        "QX.AppFramework.AppUpgrade UpgradeModule.GetStoreUpgradeCount error: The Store service cannot be reached.");
 }
 
 TEST(UpgradeModule, WithoutPackageIdentityThePackageFamilyNameIsEmpty) {
@@ -54,16 +55,18 @@ TEST(UpgradeModule, WithoutPackageIdentityThePackageFamilyNameIsEmpty) {
 }
 
 TEST_F(UpgradeTest, AfterTheTaskRanGetItemAnswersTheMarker) {
-    ::Velmo::Testing::HostHarness settings({QX::AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider()});
+    ::Velmo::Testing::HostHarness settings(
+        {QX::AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider()});
     ASSERT_TRUE(settings.Call("LocalAppSettingsModule", "getItem", {UpgradeTask::updatedKey}).result->is_null());
-    ApplicationData::Current()->LocalSettings().Values().Insert(UpgradeTask::updatedKey, PropertyValue::CreateString("0"));
+    ApplicationData::Current()->LocalSettings().Values().Insert(UpgradeTask::updatedKey,
+                                                                PropertyValue::CreateString("0"));
 
     int removals = 0;
     UpgradeTask([&] { ++removals; }).Run();
     EXPECT_EQ(removals, 1);
     EXPECT_EQ(*settings.Call("LocalAppSettingsModule", "getItem", {"qx-af/app-upgrade/updated"}).result, "1");
 
-    UpgradeTask().Run();  // again, with the platform's access removal: the marker stays "1"
+    UpgradeTask().Run();                 // again, with the platform's access removal: the marker stays "1"
     ApplicationData::ResetForTesting();  // as a new process reads it
     EXPECT_EQ(*settings.Call("LocalAppSettingsModule", "getItem", {"qx-af/app-upgrade/updated"}).result, "1");
 }

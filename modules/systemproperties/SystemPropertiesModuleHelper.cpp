@@ -14,8 +14,10 @@ using Qx::Bridge::Client::SDKs::SystemPropertiesSDK::SystemPropertiesHelper;
 std::future<void> SystemPropertiesModuleHelper::StartLaunchUwp(std::optional<std::string> parameter) {
     return ::Velmo::Platform::ThreadPool::Default().Run([parameter = std::move(parameter)] {
         try {
-            if (!parameter || parameter->empty()) SystemPropertiesHelper::LaunchVelmoUwp.Run();
-            else SystemPropertiesHelper::LaunchVelmoUwp.Run(*parameter);
+            if (!parameter || parameter->empty())
+                SystemPropertiesHelper::LaunchVelmoUwp.Run();
+            else
+                SystemPropertiesHelper::LaunchVelmoUwp.Run(*parameter);
         } catch (const std::exception& e) {
             std::string line = ::Velmo::Platform::Text::FormatSlots("Error in LaunchUwp {0}", {e.what()});
             std::fprintf(stderr, "%s\n", line.c_str());

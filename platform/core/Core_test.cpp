@@ -8,8 +8,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
-#include "platform/core/ThreadPool.h"
 #include "platform/core/Text.h"
+#include "platform/core/ThreadPool.h"
 
 using namespace Velmo::Platform;
 using namespace std::chrono_literals;
@@ -60,7 +60,9 @@ TEST(Timer, CancelPreventsTheCallbackOnceAndOnlyBeforeItRuns) {
 TEST(Timer, DestroyingATimerCancelsIt) {
     ManualClock clock;
     int ran = 0;
-    { Timer t(clock, 1s, [&] { ++ran; }); }
+    {
+        Timer t(clock, 1s, [&] { ++ran; });
+    }
     clock.Advance(2s);
     EXPECT_EQ(ran, 0);
 }
@@ -124,7 +126,10 @@ TEST(Dispatcher, PostDelayedWaitsForTheClock) {
 TEST(Dispatcher, DelayedWorkAfterDestructionIsDropped) {
     ManualClock clock;
     bool ran = false;
-    { Dispatcher d("gone", clock); d.PostDelayed(1s, [&] { ran = true; }); }
+    {
+        Dispatcher d("gone", clock);
+        d.PostDelayed(1s, [&] { ran = true; });
+    }
     clock.Advance(2s);
     EXPECT_FALSE(ran);
 }
@@ -138,10 +143,13 @@ TEST(TextForms, PlatformForms) {
     EXPECT_EQ(Text::Bool(true), "True");
     EXPECT_EQ(Text::Bool(false), "False");
     EXPECT_EQ(Text::Int(-1610612734), "-1610612734");
-    struct Case { double v; const char* text; };
-    for (auto c : {Case{37.5, "37.5"}, Case{2, "2"}, Case{1e20, "1E+20"}, Case{-0.25, "-0.25"},
-                   Case{1e15, "1E+15"}, Case{123456789012345.0, "123456789012345"}, Case{0.0001, "0.0001"},
-                   Case{0.00001, "1E-05"}, Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}}) {
+    struct Case {
+        double v;
+        const char* text;
+    };
+    for (auto c : {Case{37.5, "37.5"}, Case{2, "2"}, Case{1e20, "1E+20"}, Case{-0.25, "-0.25"}, Case{1e15, "1E+15"},
+                   Case{123456789012345.0, "123456789012345"}, Case{0.0001, "0.0001"}, Case{0.00001, "1E-05"},
+                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}}) {
         EXPECT_EQ(Text::Double(c.v), c.text) << c.v;
     }
 }
@@ -158,7 +166,10 @@ TEST(TextForms, SlotsAndCaseFolding) {
     EXPECT_EQ(Text::FormatSlots("{0}_{1}", {"State", "Running"}), "State_Running");
     EXPECT_EQ(Text::FormatSlots("Error in LaunchUwp {0}", {"x"}), "Error in LaunchUwp x");
     EXPECT_EQ(Text::FormatSlots("{2} stays", {"a"}), "{2} stays");
-    EXPECT_TRUE(Text::EqualsIgnoreCase("Stra\xC3\x9F" "e", "STRASSE"));
+    EXPECT_TRUE(
+        Text::EqualsIgnoreCase("Stra\xC3\x9F"
+                               "e",
+                               "STRASSE"));
     EXPECT_FALSE(Text::EqualsIgnoreCase("a", "b"));
     EXPECT_TRUE(Text::EqualsIgnoreCase("oobe_COMPLETED", "OOBE_completed"));
 }
@@ -184,8 +195,7 @@ TEST(TextForms, FullTextFormNamesEachNestedError) {
             std::throw_with_nested(std::runtime_error("outer"));
         }
     } catch (const std::exception& e) {
-        EXPECT_EQ(Text::FullTextForm(e),
-                  "std.runtime_error: outer ---> Velmo.Platform.Sample.SampleError: inner");
+        EXPECT_EQ(Text::FullTextForm(e), "std.runtime_error: outer ---> Velmo.Platform.Sample.SampleError: inner");
     }
     EXPECT_EQ(Text::ArgumentNullText("key"), "Value cannot be null. (Parameter 'key')");
 }

@@ -28,7 +28,8 @@ namespace {
 
 icu::Locale LocaleOf(std::string_view culture) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale loc = icu::Locale::forLanguageTag(icu::StringPiece(culture.data(), static_cast<int32_t>(culture.size())), status);
+    icu::Locale loc =
+        icu::Locale::forLanguageTag(icu::StringPiece(culture.data(), static_cast<int32_t>(culture.size())), status);
     if (U_FAILURE(status)) return icu::Locale::getUS();
     return loc;
 }

@@ -43,8 +43,7 @@ struct Dispatcher::State {
                 // the wake-up latency of the next item.
                 lock.unlock();
                 auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-                while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
-                }
+                while (queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {}
                 lock.lock();
                 sleeping = true;
                 cv.wait(lock, [this] { return stopping || !queue.empty(); });

@@ -143,11 +143,13 @@ std::string FormatSlots(std::string_view pattern, std::initializer_list<std::str
 std::string TypeName(const std::exception& e) {
     const char* mangled = typeid(e).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     // std::throw_with_nested wraps the thrown type; report the type that was thrown.
     constexpr std::string_view nested = "std::_Nested_exception<";
-    if (name.rfind(nested, 0) == 0 && name.back() == '>') name = name.substr(nested.size(), name.size() - nested.size() - 1);
+    if (name.rfind(nested, 0) == 0 && name.back() == '>')
+        name = name.substr(nested.size(), name.size() - nested.size() - 1);
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name.compare(i, 2, "::") == 0) {

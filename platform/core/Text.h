@@ -8,10 +8,10 @@
 
 namespace Velmo::Platform::Text {
 
-std::string Bool(bool value);               // "True" / "False"
-std::string Int(std::int64_t value);        // decimal, "-" for negatives, no grouping
+std::string Bool(bool value);         // "True" / "False"
+std::string Int(std::int64_t value);  // decimal, "-" for negatives, no grouping
 std::string UInt(std::uint64_t value);
-std::string Double(double value);           // shortest round-trip text, "." separator, "1E+20" form
+std::string Double(double value);  // shortest round-trip text, "." separator, "1E+20" form
 
 // Current culture: LC_ALL, else LC_MESSAGES, else LANG; C, POSIX or unset is "en-US".
 std::string CurrentCultureName();

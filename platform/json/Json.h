@@ -25,7 +25,7 @@ private:
     std::size_t byte_;
 };
 
-Json ParseJson(std::string_view text);                      // throws JsonParseError
+Json ParseJson(std::string_view text);  // throws JsonParseError
 std::optional<Json> TryParseJson(std::string_view text) noexcept;
 
 // Integer read that checks the range: a JSON integer (or a double with no fraction) that fits T.

@@ -48,7 +48,10 @@ TEST(Json, ReadIntegerChecksRange) {
 }
 
 TEST(Json, NumbersAreWrittenAsJavaScriptWritesThem) {
-    struct Case { double v; const char* text; };
+    struct Case {
+        double v;
+        const char* text;
+    };
     for (auto c : {Case{2.0, "2"}, Case{2.5, "2.5"}, Case{1e21, "1e+21"}, Case{1e20, "100000000000000000000"},
                    Case{0.000001, "0.000001"}, Case{1e-7, "1e-7"}, Case{-1.5e-10, "-1.5e-10"}, Case{0.1, "0.1"},
                    Case{123.456, "123.456"}}) {
@@ -64,7 +67,8 @@ TEST(Json, DumpReplacesInvalidUtf8) {
 }
 
 TEST(Base64, RoundTripsAndRejectsGarbage) {
-    for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)}) {
+    for (const std::string& s :
+         std::vector<std::string>{"", "f", "fo", "foo", "foob", "fooba", "foobar", std::string("\0\xff\x10", 3)}) {
         auto enc = Base64Encode(s);
         EXPECT_EQ(Base64Decode(enc), s);
     }
@@ -79,12 +83,16 @@ TEST(Utf, ConversionNeverProducesInvalidText) {
     EXPECT_EQ(Utf8ToUtf16("h\xC3\xA9\xF0\x9F\x98\x80"), (std::u16string{u'h', 0xE9, 0xD83D, 0xDE00}));
     EXPECT_EQ(Utf16ToUtf8(u"h\u00e9\U0001F600"), "h\xC3\xA9\xF0\x9F\x98\x80");
     // Lone surrogates and bad bytes become U+FFFD.
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'a'}),
+              "\xEF\xBF\xBD"
+              "a");
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xDC00}), "\xEF\xBF\xBD");
-    EXPECT_EQ(Utf8ToUtf16("\xFF" "a"), (std::u16string{0xFFFD, u'a'}));
+    EXPECT_EQ(Utf8ToUtf16("\xFF"
+                          "a"),
+              (std::u16string{0xFFFD, u'a'}));
     EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), (std::u16string{0xFFFD, 0xFFFD, 0xFFFD}));  // encoded surrogate
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), (std::u16string{0xFFFD, 0xFFFD}));               // overlong
-    EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), (std::u16string{0xFFFD, 0xFFFD}));               // truncated
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), (std::u16string{0xFFFD, 0xFFFD}));              // overlong
+    EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), (std::u16string{0xFFFD, 0xFFFD}));              // truncated
     EXPECT_EQ(Utf16Length("a\xF0\x9F\x98\x80"), 3u);
     EXPECT_EQ(SanitizeUtf8("ok\xFF"), "ok\xEF\xBF\xBD");
 }

@@ -18,8 +18,9 @@ typedef void (*RpcCommandCallback)(const char16_t* data);
 
 // Opens a session with the endpoint. serverInfo has room for serverInfoSize code units plus the terminator;
 // at most min(serverInfoSize, 128) are written. On any status but 0 both handle cells hold 0.
-VELMO_NATIVERPC_API int32_t OpenRpcConnection(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize,
-                                              char16_t* serverInfo, void** handleBinding, void** contextHandle);
+VELMO_NATIVERPC_API int32_t OpenRpcConnection(const char16_t* endpoint, const char16_t* clientId,
+                                              int32_t serverInfoSize, char16_t* serverInfo, void** handleBinding,
+                                              void** contextHandle);
 // Runs one command; calls cb (on the calling thread) for each progress text before returning. On status 0
 // *result holds a reply that RpcUserFreeMem releases (null when the service sent none); on any other status
 // *result is left as it was.

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <future>
 #include <sys/stat.h>
+#include <future>
 
 #include "platform/nativerpc/NativeRpcTestSupport.h"
 
@@ -39,7 +39,8 @@ protected:
 };
 
 TEST_F(NativeRpcWire, SessionFramesFollowTheLayoutAndHandlesAreOpaqueIds) {
-    auto opening = std::async(std::launch::async, [] { return Open(u"QXSysInfoRpcEndpoint", u"Velmo.App_1.0_x64__ab"); });
+    auto opening =
+        std::async(std::launch::async, [] { return Open(u"QXSysInfoRpcEndpoint", u"Velmo.App_1.0_x64__ab"); });
     RawPeer session = host.Accept();
     Fields open = session.Read();
     EXPECT_EQ(open.Type(), 0x01);
@@ -56,7 +57,8 @@ TEST_F(NativeRpcWire, SessionFramesFollowTheLayoutAndHandlesAreOpaqueIds) {
     EXPECT_LT(reinterpret_cast<std::uintptr_t>(opened.Context), 0x10000u);
 
     const std::u16string message = u"{\"Path\":\"C:\\\\Temp\",\"Name\":\"\u00fc\U0001F600\"}";
-    auto running = std::async(std::launch::async, [&] { return Exec(opened.Context, u"FileSystemService", 0x10203, message); });
+    auto running =
+        std::async(std::launch::async, [&] { return Exec(opened.Context, u"FileSystemService", 0x10203, message); });
     RawPeer command = host.Accept();
     Fields exec = command.Read();
     EXPECT_EQ(exec.Type(), 0x02);
@@ -304,8 +306,8 @@ TEST(NativeRpcEndpoints, NoSocketFileIsServerUnavailable) {
 TEST(NativeRpcEndpoints, BadNamesAndNullArgumentsAreRefusedWithoutTouchingTheFileSystem) {
     TempRpcFolder folder;
     const std::u16string names[] = {
-        u"", u".", u"..", u"../QXSysInfoRpcEndpoint", u"a/b", u"/etc/passwd", u"end point", u"\u00e9", u"a\\b",
-        std::u16string(101, u'a'),
+        u"",          u".",      u"..",   u"../QXSysInfoRpcEndpoint", u"a/b", u"/etc/passwd",
+        u"end point", u"\u00e9", u"a\\b", std::u16string(101, u'a'),
     };
     for (const auto& name : names) {
         SCOPED_TRACE(std::string(name.begin(), name.end()));
@@ -338,8 +340,8 @@ TEST(NativeRpcHandles, ZeroUnknownAndMismatchedHandlesAreInvalid) {
     const auto& lib = Library();
     char16_t* result = nullptr;
     EXPECT_EQ(lib.RpcExecuteCommand(nullptr, u"WMIService", 1, u"{}", nullptr, &result), 6);
-    EXPECT_EQ(lib.RpcExecuteCommand(reinterpret_cast<void*>(std::uintptr_t{1000000987}), u"WMIService", 1, u"{}", nullptr,
-                                    &result),
+    EXPECT_EQ(lib.RpcExecuteCommand(reinterpret_cast<void*>(std::uintptr_t{1000000987}), u"WMIService", 1, u"{}",
+                                    nullptr, &result),
               6);
     EXPECT_EQ(result, nullptr);
 

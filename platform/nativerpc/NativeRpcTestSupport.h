@@ -4,18 +4,18 @@
 // for servers and clients that no code of ours wrote.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/nativerpc/NativeRpcLibrary.h"
@@ -65,8 +65,8 @@ inline OpenOutcome Open(const std::u16string& endpoint, const std::u16string& cl
                         std::int32_t serverInfoSize = 128) {
     OpenOutcome out;
     std::vector<char16_t> info(static_cast<std::size_t>(serverInfoSize) + 1, u'#');
-    out.Status = Library().OpenRpcConnection(endpoint.c_str(), clientId.c_str(), serverInfoSize, info.data(), &out.Binding,
-                                             &out.Context);
+    out.Status = Library().OpenRpcConnection(endpoint.c_str(), clientId.c_str(), serverInfoSize, info.data(),
+                                             &out.Binding, &out.Context);
     out.Info = info.data();
     return out;
 }
@@ -91,14 +91,15 @@ inline void Collect(const char16_t* data) {
 }
 }  // namespace Detail
 
-inline ExecOutcome Exec(void* context, const std::u16string& module, std::uint32_t command, const std::u16string& message,
-                        std::function<void(const std::u16string&)> onProgress = {}) {
+inline ExecOutcome Exec(void* context, const std::u16string& module, std::uint32_t command,
+                        const std::u16string& message, std::function<void(const std::u16string&)> onProgress = {}) {
     ExecOutcome out;
     Detail::Collector collector{&out, &onProgress};
     Detail::currentCollector = &collector;
     char16_t sentinel = u'!';
     char16_t* result = &sentinel;
-    out.Status = Library().RpcExecuteCommand(context, module.c_str(), command, message.c_str(), Detail::Collect, &result);
+    out.Status =
+        Library().RpcExecuteCommand(context, module.c_str(), command, message.c_str(), Detail::Collect, &result);
     Detail::currentCollector = nullptr;
     out.ResultWritten = result != &sentinel;
     if (out.ResultWritten && result) {
@@ -119,7 +120,9 @@ inline std::string Le32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     return s;
 }
-inline std::string Le64(std::uint64_t v) { return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32)); }
+inline std::string Le64(std::uint64_t v) {
+    return Le32(static_cast<std::uint32_t>(v)) + Le32(static_cast<std::uint32_t>(v >> 32));
+}
 inline std::string Utf16Le(const std::u16string& text) {
     std::string s;
     for (char16_t c : text) {
@@ -128,7 +131,9 @@ inline std::string Utf16Le(const std::u16string& text) {
     }
     return s;
 }
-inline std::string Str(const std::u16string& text) { return Le32(static_cast<std::uint32_t>(text.size() * 2)) + Utf16Le(text); }
+inline std::string Str(const std::u16string& text) {
+    return Le32(static_cast<std::uint32_t>(text.size() * 2)) + Utf16Le(text);
+}
 inline std::string Frame(std::uint8_t type, const std::string& fields = {}) {
     return Le32(static_cast<std::uint32_t>(1 + fields.size())) + static_cast<char>(type) + fields;
 }
@@ -148,7 +153,8 @@ public:
     std::uint8_t Type() const { return static_cast<std::uint8_t>(body_.at(0)); }
     std::uint32_t U32() {
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(body_.at(pos_ + i))) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(body_.at(pos_ + i))) << (8 * i);
         pos_ += 4;
         return v;
     }

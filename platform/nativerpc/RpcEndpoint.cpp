@@ -1,12 +1,12 @@
 #include "platform/nativerpc/RpcEndpoint.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/nativerpc/RpcStatus.h"
 

@@ -1,8 +1,8 @@
 #include "platform/nativerpc/RpcFrame.h"
 
-#include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace Velmo::Platform::NativeRpc {
 

@@ -13,8 +13,9 @@ namespace Velmo::Platform::NativeRpc {
 inline constexpr std::uint32_t MaxFrameLength = 16u * 1024u * 1024u;
 
 enum class FrameType : std::uint8_t {
-    Open = 0x01,      // client -> host on a new session socket: {clientId: string}
-    Exec = 0x02,      // client -> host on a new command socket: {session: u64, module: string, command: u32, message: string}
+    Open = 0x01,  // client -> host on a new session socket: {clientId: string}
+    Exec =
+        0x02,  // client -> host on a new command socket: {session: u64, module: string, command: u32, message: string}
     Close = 0x03,     // client -> host on the session socket: {}
     Opened = 0x81,    // {status: i32, session: u64, serverInfo: string}
     Progress = 0x82,  // {text: string}, any number before Result

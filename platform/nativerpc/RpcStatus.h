@@ -5,8 +5,8 @@
 namespace Velmo::Platform::NativeRpc::RpcStatus {
 
 inline constexpr std::int32_t Success = 0;
-inline constexpr std::int32_t AccessDenied = 5;          // the peer runs as another user
-inline constexpr std::int32_t InvalidHandle = 6;         // zero, unknown or stale handle or session
+inline constexpr std::int32_t AccessDenied = 5;   // the peer runs as another user
+inline constexpr std::int32_t InvalidHandle = 6;  // zero, unknown or stale handle or session
 inline constexpr std::int32_t OutOfMemory = 14;
 inline constexpr std::int32_t InvalidParameter = 87;     // null argument, bad endpoint name
 inline constexpr std::int32_t ModuleNotFound = 126;      // the client library could not be loaded

@@ -2,23 +2,23 @@
 
 #include "platform/core/ThreadPool.h"
 
-#include <cerrno>
-#include <deque>
-#include <condition_variable>
-#include <cstring>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
 #include <poll.h>
-#include <random>
-#include <set>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/json/Json.h"
@@ -193,7 +193,8 @@ struct ServiceHost::Impl {
         }
     }
 
-    void ServeSession(std::uint64_t id, int fd, const std::string& endpoint, const std::string& info, FrameReader& open) {
+    void ServeSession(std::uint64_t id, int fd, const std::string& endpoint, const std::string& info,
+                      FrameReader& open) {
         std::u16string clientId = open.String();
         if (!open.Complete()) return;
         std::int32_t status;
@@ -341,8 +342,7 @@ void ServiceHost::Stop() {
         impl_->running = false;
     }
     char wake = 1;
-    while (::write(impl_->wakeWrite.Get(), &wake, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(impl_->wakeWrite.Get(), &wake, 1) < 0 && errno == EINTR) {}
     for (auto& ep : impl_->endpoints) {
         if (ep->thread.joinable()) ep->thread.join();
         ::unlink(ep->path.c_str());

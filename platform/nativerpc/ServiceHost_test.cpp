@@ -76,10 +76,11 @@ TEST_F(ServiceHostTest, ServesOpensAndCommandsAndRecordsThem) {
 
 TEST_F(ServiceHostTest, UnregisteredCommandsFailingHandlersAndRepliesWithoutText) {
     host.On("WMIService", 9, [](const std::string&, const ProgressSink&) { return ServiceReply{0, std::nullopt}; });
-    host.On("WMIService", 10, [](const std::string&, const ProgressSink&) -> ServiceReply {
-        throw std::runtime_error("boom");
+    host.On("WMIService", 10,
+            [](const std::string&, const ProgressSink&) -> ServiceReply { throw std::runtime_error("boom"); });
+    host.On("WMIService", 11, [](const std::string&, const ProgressSink&) {
+        return ServiceReply{0x20000004, "dropped"};
     });
-    host.On("WMIService", 11, [](const std::string&, const ProgressSink&) { return ServiceReply{0x20000004, "dropped"}; });
     host.Start();
     OpenOutcome sys = OpenSysInfo();
 

@@ -5,9 +5,12 @@ namespace Velmo::Platform::React {
 namespace {
 const char* KindName(MethodKind k) {
     switch (k) {
-        case MethodKind::Promise: return "promise";
-        case MethodKind::FireAndForget: return "fireAndForget";
-        case MethodKind::Sync: return "sync";
+        case MethodKind::Promise:
+            return "promise";
+        case MethodKind::FireAndForget:
+            return "fireAndForget";
+        case MethodKind::Sync:
+            return "sync";
     }
     return "promise";
 }
@@ -109,7 +112,8 @@ void MessageBridge::HandleLine(std::string_view line) {
             if (c) {
                 Answer(id, "result", *c);
             } else {
-                Answer(id, "error", "Unknown module: " + (module.is_string() ? module.get<std::string>() : DumpJs(module)));
+                Answer(id, "error",
+                       "Unknown module: " + (module.is_string() ? module.get<std::string>() : DumpJs(module)));
             }
             return Done();
         }

@@ -71,21 +71,20 @@ struct ArgReader<double> {
     }
 };
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct ArgReader<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct ArgReader<I> {
     static I Read(const JSValue& v, std::size_t i) {
         if (!v.is_number()) throw ArgumentError(Detail::ArgText(i, "a number"));
         auto r = Detail::ReadIntegral<I>(v);
-        if (!r) throw ArgumentError(Detail::ArgText(i, std::is_signed_v<I> ? "a whole number in range" : "a non-negative whole number in range"));
+        if (!r)
+            throw ArgumentError(Detail::ArgText(
+                i, std::is_signed_v<I> ? "a whole number in range" : "a non-negative whole number in range"));
         return *r;
     }
 };
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct ArgReader<E> {
-    static E Read(const JSValue& v, std::size_t i) {
-        return static_cast<E>(ArgReader<std::int32_t>::Read(v, i));
-    }
+    static E Read(const JSValue& v, std::size_t i) { return static_cast<E>(ArgReader<std::int32_t>::Read(v, i)); }
 };
 template <>
 struct ArgReader<std::vector<std::uint8_t>> {

@@ -66,9 +66,11 @@ struct PackageBuilderImpl final : IReactPackageBuilder {
 
 }  // namespace
 
-ReactInstance::ReactInstance(ReactInstanceSettings settings, std::vector<std::shared_ptr<IReactPackageProvider>> providers,
-                             EventSink events)
-    : settings_(std::move(settings)), providers_(std::move(providers)), events_(std::move(events)),
+ReactInstance::ReactInstance(ReactInstanceSettings settings,
+                             std::vector<std::shared_ptr<IReactPackageProvider>> providers, EventSink events)
+    : settings_(std::move(settings)),
+      providers_(std::move(providers)),
+      events_(std::move(events)),
       js_(std::make_shared<Dispatcher>("JS")) {
     if (!settings_.UIDispatcher) settings_.UIDispatcher = std::make_shared<Dispatcher>("UI");
     if (!settings_.Properties) settings_.Properties = std::make_shared<ReactPropertyBag>();
@@ -137,9 +139,8 @@ void ReactInstance::Call(const std::string& module, const std::string& method, J
         if (!args.is_array()) return onError("The arguments must be an array.");
         MethodArgs margs(args);
         if (auto p = m.promises.find(method); p != m.promises.end()) {
-            auto state = std::make_shared<Detail::PromiseState>(
-                [onResult](JSValue v) { onResult(std::move(v)); },
-                [onError](const ReactError& e) { onError(e.Message); });
+            auto state = std::make_shared<Detail::PromiseState>([onResult](JSValue v) { onResult(std::move(v)); },
+                                                                [onError](const ReactError& e) { onError(e.Message); });
             ReactPromise<JSValue> promise(state);
             try {
                 p->second(margs, promise);

@@ -57,11 +57,11 @@ struct Lines {
 TEST(ReactPromise, SettlesExactlyOnceAcrossThreads) {
     std::atomic<int> resolved{0}, rejected{0};
     {
-        auto state = std::make_shared<Detail::PromiseState>([&](JSValue) { ++resolved; }, [&](const ReactError&) { ++rejected; });
+        auto state = std::make_shared<Detail::PromiseState>([&](JSValue) { ++resolved; },
+                                                            [&](const ReactError&) { ++rejected; });
         ReactPromise<int> p(state);
         std::vector<std::thread> threads;
-        for (int i = 0; i < 8; ++i)
-            threads.emplace_back([p, i] { i % 2 ? p.Resolve(i) : p.Reject("no"); });
+        for (int i = 0; i < 8; ++i) threads.emplace_back([p, i] { i % 2 ? p.Resolve(i) : p.Reject("no"); });
         for (auto& t : threads) t.join();
     }
     EXPECT_EQ(resolved + rejected, 1);
@@ -70,7 +70,8 @@ TEST(ReactPromise, SettlesExactlyOnceAcrossThreads) {
 TEST(ReactPromise, DroppedUnsettledPromiseRejects) {
     std::string message;
     {
-        auto state = std::make_shared<Detail::PromiseState>([](JSValue) {}, [&](const ReactError& e) { message = e.Message; });
+        auto state =
+            std::make_shared<Detail::PromiseState>([](JSValue) {}, [&](const ReactError& e) { message = e.Message; });
         ReactPromise<void> p(state);
     }
     EXPECT_FALSE(message.empty());
@@ -83,7 +84,7 @@ TEST(MethodArgs, ReadsByPositionAndReportsMissingOrMistyped) {
     EXPECT_TRUE(args.Get<bool>(1));
     EXPECT_EQ(args.Get<std::int32_t>(2), 5);
     EXPECT_DOUBLE_EQ(args.Get<double>(3), 2.5);
-    EXPECT_EQ(args.Get<std::int32_t>(9), 7);  // a whole double
+    EXPECT_EQ(args.Get<std::int32_t>(9), 7);                  // a whole double
     EXPECT_THROW(args.Get<std::int32_t>(3), ArgumentError);   // fraction
     EXPECT_THROW(args.Get<std::uint32_t>(4), ArgumentError);  // negative
     EXPECT_THROW(args.Get<std::int32_t>(8), ArgumentError);   // out of range
@@ -108,14 +109,15 @@ TEST(MethodArgs, ReadsByPositionAndReportsMissingOrMistyped) {
 
 TEST(ReactInstance, RepeatedModuleNameKeepsTheFirstRegistration) {
     std::atomic<int> secondBuilt{0};
-    auto first = std::make_shared<Provider>("First", [](IReactPackageBuilder& b) { b.AddModule("AuthModule", Tagged("legacy")); });
-    auto second = std::make_shared<Provider>("Second", [&](IReactPackageBuilder& b) {
-        b.AddModule("AuthModule", Tagged("current", &secondBuilt));
-    });
+    auto first = std::make_shared<Provider>(
+        "First", [](IReactPackageBuilder& b) { b.AddModule("AuthModule", Tagged("legacy")); });
+    auto second = std::make_shared<Provider>(
+        "Second", [&](IReactPackageBuilder& b) { b.AddModule("AuthModule", Tagged("current", &secondBuilt)); });
     ReactInstance instance({}, {first, second}, nullptr);
     instance.Load();
     std::promise<JSValue> got;
-    instance.Call("AuthModule", "who", Json::array(), [&](JSValue v) { got.set_value(v); }, [](std::string) {});
+    instance.Call(
+        "AuthModule", "who", Json::array(), [&](JSValue v) { got.set_value(v); }, [](std::string) {});
     EXPECT_EQ(got.get_future().get(), "legacy");
     EXPECT_EQ(secondBuilt, 0);
     EXPECT_EQ(instance.Modules().size(), 1u);
@@ -138,7 +140,8 @@ TEST(ReactInstance, BuildsFactoryThenInitializersThenConstantsInProviderOrder) {
     });
     ReactInstance instance({}, {p}, nullptr);
     instance.Load();
-    EXPECT_EQ(order, (std::vector<std::string>{"A.factory", "A.init", "A.constants", "B.factory", "B.init", "B.constants"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"A.factory", "A.init", "A.constants", "B.factory", "B.init", "B.constants"}));
 }
 
 TEST(ReactInstance, ReloadMakesNewModulesAndDropsEventsOfTheOldContext) {
@@ -169,10 +172,12 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
     auto p = std::make_shared<Provider>("P", [](IReactPackageBuilder& b) {
         b.AddModule("M", [](IReactModuleBuilder& mb) -> std::shared_ptr<void> {
             mb.AddPromiseMethod("fail", [](const MethodArgs&, ReactPromise<JSValue> p) { p.Reject("it failed"); });
-            mb.AddPromiseMethod("echo", [](const MethodArgs& a, ReactPromise<JSValue> p) { p.Resolve(a.Get<JSValue>(0)); });
+            mb.AddPromiseMethod("echo",
+                                [](const MethodArgs& a, ReactPromise<JSValue> p) { p.Resolve(a.Get<JSValue>(0)); });
             mb.AddFireAndForgetMethod("ff", [](const MethodArgs&) { throw std::runtime_error("ignored"); });
             mb.AddSyncMethod("sync", [](const MethodArgs& a) { return JSValue(a.Size()); });
-            mb.AddPromiseMethod("throws", [](const MethodArgs&, ReactPromise<JSValue>) { throw std::runtime_error("thrown"); });
+            mb.AddPromiseMethod("throws",
+                                [](const MethodArgs&, ReactPromise<JSValue>) { throw std::runtime_error("thrown"); });
             mb.AddConstantProvider([](ConstantWriter& w) { w.Write("K", 2.0); });
             return nullptr;
         });
@@ -213,7 +218,8 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
 TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {
     auto p = std::make_shared<Provider>("P", [](IReactPackageBuilder& b) {
         b.AddModule("M", [](IReactModuleBuilder& mb) -> std::shared_ptr<void> {
-            mb.AddPromiseMethod("int", [](const MethodArgs& a, ReactPromise<JSValue> p) { p.Resolve(a.Get<std::int32_t>(0)); });
+            mb.AddPromiseMethod(
+                "int", [](const MethodArgs& a, ReactPromise<JSValue> p) { p.Resolve(a.Get<std::int32_t>(0)); });
             return nullptr;
         });
     });
@@ -232,11 +238,20 @@ TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {
     ReactInstance instance({}, {p}, bridge.MakeEventSink());
     instance.Load();
     bridge.Attach(&instance);
-    const std::vector<std::string> shapes = {
-        "garbage", "{", R"({"id":)", R"([1,2])", R"({"module":"M"})", R"({"id":{},"module":"M","method":"int"})",
-        R"({"id":%d,"module":"M","method":"int","args":["x"]})", R"({"id":%d,"module":"M","method":"int","args":[1e300]})",
-        R"({"id":%d,"module":"M","method":"int","args":[5]})", R"({"id":%d,"module":7,"method":"int"})",
-        R"({"id":%d,"module":"M","method":"int","args":[1)", "\xFF\xFE", R"({"id":%d})", R"({"id":%d,"constants":3})"};
+    const std::vector<std::string> shapes = {"garbage",
+                                             "{",
+                                             R"({"id":)",
+                                             R"([1,2])",
+                                             R"({"module":"M"})",
+                                             R"({"id":{},"module":"M","method":"int"})",
+                                             R"({"id":%d,"module":"M","method":"int","args":["x"]})",
+                                             R"({"id":%d,"module":"M","method":"int","args":[1e300]})",
+                                             R"({"id":%d,"module":"M","method":"int","args":[5]})",
+                                             R"({"id":%d,"module":7,"method":"int"})",
+                                             R"({"id":%d,"module":"M","method":"int","args":[1)",
+                                             "\xFF\xFE",
+                                             R"({"id":%d})",
+                                             R"({"id":%d,"constants":3})"};
     int withId = 0;
     for (int i = 0; i < 10000; ++i) {
         std::string line = shapes[i % shapes.size()];

@@ -60,35 +60,54 @@ std::future<T> Ready(T value) {
 
 std::string ToString(AppServiceConnectionStatus status) {
     switch (status) {
-        case AppServiceConnectionStatus::Success: return "Success";
-        case AppServiceConnectionStatus::AppNotInstalled: return "AppNotInstalled";
-        case AppServiceConnectionStatus::AppUnavailable: return "AppUnavailable";
-        case AppServiceConnectionStatus::AppServiceUnavailable: return "AppServiceUnavailable";
-        case AppServiceConnectionStatus::Unknown: return "Unknown";
-        case AppServiceConnectionStatus::RemoteSystemUnavailable: return "RemoteSystemUnavailable";
-        case AppServiceConnectionStatus::RemoteSystemNotSupportedByApp: return "RemoteSystemNotSupportedByApp";
-        case AppServiceConnectionStatus::NotAuthorized: return "NotAuthorized";
-        case AppServiceConnectionStatus::AuthenticationError: return "AuthenticationError";
-        case AppServiceConnectionStatus::NetworkNotAvailable: return "NetworkNotAvailable";
-        case AppServiceConnectionStatus::DisabledByPolicy: return "DisabledByPolicy";
-        case AppServiceConnectionStatus::WebServiceUnavailable: return "WebServiceUnavailable";
+        case AppServiceConnectionStatus::Success:
+            return "Success";
+        case AppServiceConnectionStatus::AppNotInstalled:
+            return "AppNotInstalled";
+        case AppServiceConnectionStatus::AppUnavailable:
+            return "AppUnavailable";
+        case AppServiceConnectionStatus::AppServiceUnavailable:
+            return "AppServiceUnavailable";
+        case AppServiceConnectionStatus::Unknown:
+            return "Unknown";
+        case AppServiceConnectionStatus::RemoteSystemUnavailable:
+            return "RemoteSystemUnavailable";
+        case AppServiceConnectionStatus::RemoteSystemNotSupportedByApp:
+            return "RemoteSystemNotSupportedByApp";
+        case AppServiceConnectionStatus::NotAuthorized:
+            return "NotAuthorized";
+        case AppServiceConnectionStatus::AuthenticationError:
+            return "AuthenticationError";
+        case AppServiceConnectionStatus::NetworkNotAvailable:
+            return "NetworkNotAvailable";
+        case AppServiceConnectionStatus::DisabledByPolicy:
+            return "DisabledByPolicy";
+        case AppServiceConnectionStatus::WebServiceUnavailable:
+            return "WebServiceUnavailable";
     }
     return std::to_string(static_cast<std::int32_t>(status));
 }
 
 std::string ToString(AppServiceResponseStatus status) {
     switch (status) {
-        case AppServiceResponseStatus::Success: return "Success";
-        case AppServiceResponseStatus::Failure: return "Failure";
-        case AppServiceResponseStatus::ResourceLimitsExceeded: return "ResourceLimitsExceeded";
-        case AppServiceResponseStatus::Unknown: return "Unknown";
-        case AppServiceResponseStatus::RemoteSystemUnavailable: return "RemoteSystemUnavailable";
-        case AppServiceResponseStatus::MessageSizeTooLarge: return "MessageSizeTooLarge";
+        case AppServiceResponseStatus::Success:
+            return "Success";
+        case AppServiceResponseStatus::Failure:
+            return "Failure";
+        case AppServiceResponseStatus::ResourceLimitsExceeded:
+            return "ResourceLimitsExceeded";
+        case AppServiceResponseStatus::Unknown:
+            return "Unknown";
+        case AppServiceResponseStatus::RemoteSystemUnavailable:
+            return "RemoteSystemUnavailable";
+        case AppServiceResponseStatus::MessageSizeTooLarge:
+            return "MessageSizeTooLarge";
     }
     return std::to_string(static_cast<std::int32_t>(status));
 }
 
-AppServiceDeferral::AppServiceDeferral(std::shared_ptr<Detail::AppServiceRequestState> state) : state_(std::move(state)) {
+AppServiceDeferral::AppServiceDeferral(std::shared_ptr<Detail::AppServiceRequestState> state)
+    : state_(std::move(state)) {
     state_->Hold();
 }
 
@@ -100,7 +119,7 @@ const ValueSet& AppServiceRequest::Message() const { return state_->message; }
 
 AppServiceResponseStatus AppServiceRequest::SendResponse(const ValueSet& message) const {
     return state_->Settle(AppServiceResponseStatus::Success, message) ? AppServiceResponseStatus::Success
-                                                                     : AppServiceResponseStatus::Failure;
+                                                                      : AppServiceResponseStatus::Failure;
 }
 
 std::future<AppServiceResponseStatus> AppServiceRequest::SendResponseAsync(ValueSet message) const {
@@ -114,8 +133,8 @@ std::shared_ptr<AppServiceConnection> AppServiceConnection::Create() {
     return std::shared_ptr<AppServiceConnection>(new AppServiceConnection());
 }
 
-std::pair<std::shared_ptr<AppServiceConnection>, std::shared_ptr<AppServiceConnection>> AppServiceConnection::CreatePair(
-    const std::string& appServiceName, const std::string& packageFamilyName) {
+std::pair<std::shared_ptr<AppServiceConnection>, std::shared_ptr<AppServiceConnection>>
+AppServiceConnection::CreatePair(const std::string& appServiceName, const std::string& packageFamilyName) {
     auto caller = Create();
     auto service = Create();
     caller->name_ = service->name_ = appServiceName;
@@ -124,7 +143,8 @@ std::pair<std::shared_ptr<AppServiceConnection>, std::shared_ptr<AppServiceConne
     return {caller, service};
 }
 
-void AppServiceConnection::Link(const std::shared_ptr<AppServiceConnection>& a, const std::shared_ptr<AppServiceConnection>& b) {
+void AppServiceConnection::Link(const std::shared_ptr<AppServiceConnection>& a,
+                                const std::shared_ptr<AppServiceConnection>& b) {
     auto channel = std::make_shared<Detail::AppServiceChannel>();
     {
         std::lock_guard lock(a->mutex_);

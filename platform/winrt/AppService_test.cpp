@@ -35,7 +35,7 @@ TEST(ValueSet, KeepsInsertionOrderAndWritesJsonAsJavaScriptDoes) {
     EXPECT_EQ(set.ToJsonText(), R"({"b":"again","a":true,"n":2,"f":2.5,"whole":2})");
     EXPECT_EQ(set.LookupText("b"), "again");
     EXPECT_FALSE(set.LookupText("a").has_value());  // a boolean is not a text
-    EXPECT_FALSE(set.HasKey("B"));                   // keys are case-sensitive
+    EXPECT_FALSE(set.HasKey("B"));                  // keys are case-sensitive
     EXPECT_EQ(ToJsonText(std::optional<ValueSet>{}), "null");
     EXPECT_EQ(ToJsonText(std::optional<ValueSet>{ValueSet{}}), "{}");
 }
@@ -104,10 +104,11 @@ TEST_F(AppServiceStandIn, DeferralHoldsTheRequestUntilCompletedOnce) {
     auto [caller, service] = AppServiceConnection::CreatePair("svc", "Own_1");
     std::promise<std::pair<AppServiceRequestReceivedEventArgs, AppServiceDeferral>> taken;
     std::vector<AppServiceDeferral> extra;
-    service->RequestReceived.Add([&](const std::shared_ptr<AppServiceConnection>&, const AppServiceRequestReceivedEventArgs& a) {
-        extra.push_back(a.GetDeferral());
-        taken.set_value({a, a.GetDeferral()});
-    });
+    service->RequestReceived.Add(
+        [&](const std::shared_ptr<AppServiceConnection>&, const AppServiceRequestReceivedEventArgs& a) {
+            extra.push_back(a.GetDeferral());
+            taken.set_value({a, a.GetDeferral()});
+        });
     auto answer = caller->SendMessageAsync({{"q", "1"}});
     auto [args, deferral] = taken.get_future().get();
     // Completing one deferral twice must not release the other one.
@@ -125,15 +126,15 @@ TEST_F(AppServiceStandIn, DeferralHoldsTheRequestUntilCompletedOnce) {
 
 TEST_F(AppServiceStandIn, ClosingEndsPendingRequestsAndBothEndsCanSend) {
     auto [caller, service] = AppServiceConnection::CreatePair("svc", "Own_1");
-    caller->RequestReceived.Add([](const std::shared_ptr<AppServiceConnection>& sender, const AppServiceRequestReceivedEventArgs& a) {
-        a.Request().SendResponse({{"from", sender->AppServiceName()}});
-    });
+    caller->RequestReceived.Add(
+        [](const std::shared_ptr<AppServiceConnection>& sender, const AppServiceRequestReceivedEventArgs& a) {
+            a.Request().SendResponse({{"from", sender->AppServiceName()}});
+        });
     EXPECT_EQ(service->SendMessage({}).Message()->ToJsonText(), R"({"from":"svc"})");
 
     std::promise<AppServiceDeferral> held;
-    service->RequestReceived.Add([&](const std::shared_ptr<AppServiceConnection>&, const AppServiceRequestReceivedEventArgs& a) {
-        held.set_value(a.GetDeferral());
-    });
+    service->RequestReceived.Add([&](const std::shared_ptr<AppServiceConnection>&,
+                                     const AppServiceRequestReceivedEventArgs& a) { held.set_value(a.GetDeferral()); });
     auto pending = caller->SendMessageAsync({});
     auto deferral = held.get_future().get();
     caller->Close();
@@ -179,7 +180,8 @@ public:
         auto details = TriggerDetailsAs<AppServiceTriggerDetails>(*task);
         auto taskDeferral = std::make_shared<BackgroundTaskDeferral>(task->GetDeferral());
         details->AppServiceConnection()->RequestReceived.Add(
-            [this, taskDeferral](const std::shared_ptr<AppServiceConnection>&, const AppServiceRequestReceivedEventArgs& a) {
+            [this, taskDeferral](const std::shared_ptr<AppServiceConnection>&,
+                                 const AppServiceRequestReceivedEventArgs& a) {
                 auto requestDeferral = a.GetDeferral();
                 worker = std::thread([a, requestDeferral, taskDeferral]() mutable {
                     a.Request().SendResponseAsync({{"response", "thanks"}}).get();
@@ -196,7 +198,8 @@ TEST_F(AppServiceStandIn, CommandLineActivationReachesTheApplicationsBackgroundH
     std::shared_ptr<AnsweringApp> app;
     std::string line;
     {
-        ApplicationHost host([&](const ApplicationInitializationCallbackParams&) { return app = std::make_shared<AnsweringApp>(); });
+        ApplicationHost host(
+            [&](const ApplicationInitializationCallbackParams&) { return app = std::make_shared<AnsweringApp>(); });
         line = DeliverAppServiceRequest("Qx.Kaviro.MachineEventHandler", "Caller_1",
                                         R"({"message":"{\"command\":\"oobe_completed\"}"})",
                                         [&](const std::shared_ptr<IBackgroundTaskInstance>& task) {

@@ -14,7 +14,8 @@ std::mutex g_hostMutex;
 ApplicationHost* g_host = nullptr;
 std::optional<AppRestartFailureReason> g_restartRefusal;  // guarded by g_restartMutex; empty: accepted
 // Answers of accepted restarts: kept, never set, so their callers wait until the process ends.
-std::vector<std::promise<AppRestartFailureReason>>* g_acceptedRestarts = new std::vector<std::promise<AppRestartFailureReason>>();
+std::vector<std::promise<AppRestartFailureReason>>* g_acceptedRestarts =
+    new std::vector<std::promise<AppRestartFailureReason>>();
 std::mutex g_restartMutex;
 std::optional<std::string> g_lastRestartArguments;
 

@@ -23,9 +23,9 @@ namespace Velmo::Platform::WinRT {
 namespace {
 
 using namespace std::chrono;
+using ::testing::ElementsAre;
 using Testing::ScopedEnv;
 using Testing::TempFolder;
-using ::testing::ElementsAre;
 
 // The settings probe (testhelper/SettingsProbe.cpp) run as a separate process with piped stdin and stdout.
 class Probe {
@@ -87,8 +87,7 @@ public:
     // Exit status, or 128 + signal number when a signal ended the child.
     int Wait() {
         int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }

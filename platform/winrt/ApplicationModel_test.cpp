@@ -33,9 +33,9 @@ public:
     void OnActivated(const IActivatedEventArgs& e) override { seen.push_back("activated:" + ToString(e.Kind())); }
 };
 
-
 struct Fixture : ::testing::Test {
-    ApplicationHost host{[](const ApplicationInitializationCallbackParams&) { return std::make_shared<RecordingApp>(); }};
+    ApplicationHost host{
+        [](const ApplicationInitializationCallbackParams&) { return std::make_shared<RecordingApp>(); }};
     RecordingApp& app() { return static_cast<RecordingApp&>(*host.App()); }
     void Flush() {
         host.UI().RunSync([] {});
@@ -48,13 +48,16 @@ TEST_F(Fixture, TheApplicationIsMadeOnTheUIThreadAndActivationsReachItsHandlers)
     EXPECT_EQ(Application::Current(), host.App());
     host.Activate(std::make_shared<LaunchActivatedEventArgs>("tile"));
     host.Activate(std::make_shared<ProtocolActivatedEventArgs>("qx-velmo:open"));
-    host.Activate(std::make_shared<CommandLineActivatedEventArgs>(CommandLineActivationOperation{"oobe_completed", "/"}));
-    EXPECT_EQ(app().seen, (std::vector<std::string>{"launch:tile", "activated:Protocol", "activated:CommandLineLaunch"}));
+    host.Activate(
+        std::make_shared<CommandLineActivatedEventArgs>(CommandLineActivationOperation{"oobe_completed", "/"}));
+    EXPECT_EQ(app().seen,
+              (std::vector<std::string>{"launch:tile", "activated:Protocol", "activated:CommandLineLaunch"}));
 }
 
 TEST(ApplicationHostTest, EndingTheHostForgetsTheApplicationAndWindow) {
     {
-        ApplicationHost host([](const ApplicationInitializationCallbackParams&) { return std::make_shared<RecordingApp>(); });
+        ApplicationHost host(
+            [](const ApplicationInitializationCallbackParams&) { return std::make_shared<RecordingApp>(); });
         EXPECT_TRUE(Window::Exists());
     }
     EXPECT_EQ(Application::Current(), nullptr);
@@ -106,7 +109,8 @@ TEST_F(Fixture, AnAcceptedRestartEndsTheApplicationForARestartARefusedOneChanges
     CoreApplication::SetRestartAnswer(std::nullopt);
     auto accepted = CoreApplication::RequestRestartAsync("b");
     EXPECT_EQ(host.WaitForExit(), ExitReason::Restart);
-    EXPECT_EQ(accepted.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);  // the caller never goes on
+    EXPECT_EQ(accepted.wait_for(std::chrono::milliseconds(0)),
+              std::future_status::timeout);  // the caller never goes on
     EXPECT_EQ(CoreApplication::LastRestartArguments(), "b");
 }
 
@@ -206,7 +210,8 @@ TEST(FullTrustProcessLauncherTest, TheDeclaredProgramIsFoundInsideThePackageOnly
     pkg.Manifest(R"(<desktop:Extension Category="windows.fullTrustProcess" Executable="Companion\Companion.exe"/>)");
     EXPECT_EQ(FullTrustProcessLauncher::DeclaredProgram(pkg.path), pkg.path / "Companion" / "Companion.exe");
     for (const char* bad : {"..\\outside", "/bin/sh", "C:\\Windows\\x.exe"}) {
-        pkg.Manifest(std::string(R"(<desktop:Extension Category="windows.fullTrustProcess" Executable=")") + bad + "\"/>");
+        pkg.Manifest(std::string(R"(<desktop:Extension Category="windows.fullTrustProcess" Executable=")") + bad +
+                     "\"/>");
         EXPECT_THROW(FullTrustProcessLauncher::DeclaredProgram(pkg.path), std::runtime_error) << bad;
     }
 }

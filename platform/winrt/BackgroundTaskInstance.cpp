@@ -17,7 +17,7 @@ struct BackgroundTaskState {
     std::promise<void> done;
     std::shared_future<void> future = done.get_future().share();
     std::function<void()> onCompleted;  // released once it ran, so nothing it holds outlives the task
-    std::shared_ptr<void> keepAlive;     // the task object while it runs
+    std::shared_ptr<void> keepAlive;    // the task object while it runs
 
     void Hold() {
         std::lock_guard lock(mutex);
@@ -65,7 +65,9 @@ std::string NewGuidText() {
 
 BackgroundTaskInstance::BackgroundTaskInstance(std::shared_ptr<BackgroundTaskRegistration> task,
                                                std::shared_ptr<ITriggerDetails> details)
-    : id_(NewGuidText()), task_(std::move(task)), details_(std::move(details)),
+    : id_(NewGuidText()),
+      task_(std::move(task)),
+      details_(std::move(details)),
       state_(std::make_shared<Detail::BackgroundTaskState>()) {
     // When the task ends, the platform closes the app-service connection it carried and tells the
     // registration.
@@ -76,9 +78,10 @@ BackgroundTaskInstance::BackgroundTaskInstance(std::shared_ptr<BackgroundTaskReg
     };
 }
 
-std::shared_ptr<BackgroundTaskInstance> BackgroundTaskInstance::Create(std::shared_ptr<BackgroundTaskRegistration> task,
-                                                                       std::shared_ptr<ITriggerDetails> triggerDetails) {
-    std::shared_ptr<BackgroundTaskInstance> instance(new BackgroundTaskInstance(std::move(task), std::move(triggerDetails)));
+std::shared_ptr<BackgroundTaskInstance> BackgroundTaskInstance::Create(
+    std::shared_ptr<BackgroundTaskRegistration> task, std::shared_ptr<ITriggerDetails> triggerDetails) {
+    std::shared_ptr<BackgroundTaskInstance> instance(
+        new BackgroundTaskInstance(std::move(task), std::move(triggerDetails)));
     if (instance->task_) instance->task_->AddRunning(instance);
     return instance;
 }

@@ -16,8 +16,8 @@ protected:
         BackgroundTaskRegistration::ResetForTesting();
         BackgroundExecutionManager::ResetForTesting();
     }
-    static std::shared_ptr<BackgroundTaskRegistration> Register(const std::string& name,
-                                                                std::shared_ptr<BackgroundTaskRegistrationGroup> group = nullptr) {
+    static std::shared_ptr<BackgroundTaskRegistration> Register(
+        const std::string& name, std::shared_ptr<BackgroundTaskRegistrationGroup> group = nullptr) {
         BackgroundTaskBuilder b;
         b.Name(name);
         b.SetTrigger(std::make_shared<SystemTrigger>(SystemTriggerType::TimeZoneChange, false));
@@ -86,7 +86,8 @@ TEST_F(BackgroundTasks, RegistrationNeedsATriggerAndAccess) {
 
 TEST_F(BackgroundTasks, AccessIsUnspecifiedUntilRequested) {
     EXPECT_EQ(BackgroundExecutionManager::GetAccessStatus(), BackgroundAccessStatus::Unspecified);
-    EXPECT_EQ(BackgroundExecutionManager::RequestAccessAsync().get(), BackgroundAccessStatus::AllowedSubjectToSystemPolicy);
+    EXPECT_EQ(BackgroundExecutionManager::RequestAccessAsync().get(),
+              BackgroundAccessStatus::AllowedSubjectToSystemPolicy);
     EXPECT_EQ(BackgroundExecutionManager::GetAccessStatus(), BackgroundAccessStatus::AllowedSubjectToSystemPolicy);
     BackgroundExecutionManager::SetRequestAnswerForTesting(BackgroundAccessStatus::DeniedByUser);
     EXPECT_EQ(BackgroundExecutionManager::RequestAccess(), BackgroundAccessStatus::DeniedByUser);
@@ -98,7 +99,8 @@ TEST_F(BackgroundTasks, TaskEndsWhenEntryReturnedAndEveryDeferralIsComplete) {
     int completed = 0;
     std::vector<std::uint32_t> progress;
     registration->Completed.Add([&](const auto&, const BackgroundTaskCompletedEventArgs&) { ++completed; });
-    registration->Progress.Add([&](const auto&, const BackgroundTaskProgressEventArgs& p) { progress.push_back(p.Progress); });
+    registration->Progress.Add(
+        [&](const auto&, const BackgroundTaskProgressEventArgs& p) { progress.push_back(p.Progress); });
 
     auto plain = BackgroundTaskInstance::Create(registration, nullptr);
     plain->Run([](const auto& self) { self->Progress(42); });
@@ -137,10 +139,11 @@ TEST_F(BackgroundTasks, CancelRaisesOnceAndUnregisterCancelsRunningInstances) {
     auto registration = Register("T");
     auto instance = BackgroundTaskInstance::Create(registration, nullptr);
     std::vector<BackgroundTaskCancellationReason> reasons;
-    instance->Canceled().Add([&](const std::shared_ptr<IBackgroundTaskInstance>& sender, BackgroundTaskCancellationReason r) {
-        EXPECT_EQ(sender.get(), instance.get());
-        reasons.push_back(r);
-    });
+    instance->Canceled().Add(
+        [&](const std::shared_ptr<IBackgroundTaskInstance>& sender, BackgroundTaskCancellationReason r) {
+            EXPECT_EQ(sender.get(), instance.get());
+            reasons.push_back(r);
+        });
     auto deferral = instance->GetDeferral();
     registration->Unregister(true);
     instance->Cancel(BackgroundTaskCancellationReason::Terminating);

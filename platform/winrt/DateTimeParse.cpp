@@ -173,7 +173,8 @@ std::optional<Fields> ParseCulture(std::string_view text, const std::string& cul
     icu::UnicodeString datePattern = PatternOf(date.get());
     std::vector<icu::UnicodeString> patterns{datePattern + " " + PatternOf(longTime.get()),
                                              datePattern + " " + PatternOf(shortTime.get()), datePattern};
-    icu::UnicodeString input = PlainBlanks(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
+    icu::UnicodeString input =
+        PlainBlanks(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
     for (const auto& pattern : patterns) {
         status = U_ZERO_ERROR;
         icu::SimpleDateFormat format(pattern, locale, status);
@@ -221,14 +222,17 @@ DateTimeOffset Make(const Fields& f) {
         offset = duration_cast<minutes>(asUtc.time_since_epoch() - seconds(local));
     }
     DateTimeOffset result;
-    result.UtcTime = time_point_cast<system_clock::duration>(asUtc - offset) + duration_cast<system_clock::duration>(f.fraction);
+    result.UtcTime =
+        time_point_cast<system_clock::duration>(asUtc - offset) + duration_cast<system_clock::duration>(f.fraction);
     result.Offset = offset;
     return result;
 }
 
 }  // namespace
 
-DateTimeOffset ParseDateTimeOffset(std::string_view text) { return ParseDateTimeOffset(text, Text::CurrentCultureName()); }
+DateTimeOffset ParseDateTimeOffset(std::string_view text) {
+    return ParseDateTimeOffset(text, Text::CurrentCultureName());
+}
 
 DateTimeOffset ParseDateTimeOffset(std::string_view text, const std::string& culture) {
     text = Trim(text);

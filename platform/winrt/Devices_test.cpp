@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <net/if_arp.h>
 #include <netpacket/packet.h>
-#include <net/if.h>
 #include <unistd.h>
 
 #include <deque>

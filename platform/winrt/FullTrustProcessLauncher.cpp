@@ -42,7 +42,8 @@ std::filesystem::path PackageRelative(const std::filesystem::path& folder, std::
     if (text.empty() || rel.is_absolute() || (text.size() > 1 && text[1] == ':'))
         throw std::runtime_error("The package's full-trust program must be named relative to the package folder.");
     for (const auto& part : rel)
-        if (part == "..") throw std::runtime_error("The package's full-trust program must be inside the package folder.");
+        if (part == "..")
+            throw std::runtime_error("The package's full-trust program must be inside the package folder.");
     return folder / rel;
 }
 
@@ -59,7 +60,8 @@ void WriteAll(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> FullTrustProcessLauncher::DeclaredProgram(const std::filesystem::path& packageFolder) {
+std::optional<std::filesystem::path> FullTrustProcessLauncher::DeclaredProgram(
+    const std::filesystem::path& packageFolder) {
     auto manifest = packageFolder / "AppxManifest.xml";
     pugi::xml_document doc;
     auto result = doc.load_file(manifest.c_str());
@@ -120,13 +122,11 @@ void FullTrustProcessLauncher::StartDetached(const std::filesystem::path& progra
     ::close(devnull);
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     // The pipe closes on a successful exec (close-on-exec); a failure sends its errno first.
     int err = 0;
     ssize_t n;
-    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {}
     ::close(report[0]);
     if (n == static_cast<ssize_t>(sizeof err))
         throw std::system_error(err, std::system_category(), "Cannot start the full-trust program " + path);

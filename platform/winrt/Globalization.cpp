@@ -36,7 +36,8 @@ bool IsLanguageTag(std::string_view tag) {
     int32_t parsed = 0;
     UErrorCode status = U_ZERO_ERROR;
     uloc_forLanguageTag(text.c_str(), locale, sizeof locale, &parsed, &status);
-    return U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING && parsed == static_cast<int32_t>(text.size());
+    return U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING &&
+           parsed == static_cast<int32_t>(text.size());
 }
 
 std::mutex overrideMutex;

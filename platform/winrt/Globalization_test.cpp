@@ -22,8 +22,8 @@ TEST(GlobalizationPreferences, LanguagesComeFromTheProcessLocale) {
     };
     for (const auto& c : cases) {
         auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
-        EnvVar language("LANGUAGE", opt(c.language)), lcAll("LC_ALL", opt(c.lcAll)), lcMessages("LC_MESSAGES", std::nullopt),
-            lang("LANG", opt(c.lang));
+        EnvVar language("LANGUAGE", opt(c.language)), lcAll("LC_ALL", opt(c.lcAll)),
+            lcMessages("LC_MESSAGES", std::nullopt), lang("LANG", opt(c.lang));
         EXPECT_EQ(GlobalizationPreferences::Languages(), c.expected);
     }
 }

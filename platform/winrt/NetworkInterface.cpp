@@ -1,9 +1,9 @@
 #include "platform/winrt/NetworkInterface.h"
 
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <net/if_arp.h>
 #include <netpacket/packet.h>
-#include <net/if.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -41,7 +41,8 @@ std::vector<NetworkInterface> NetworkInterface::FromIfAddrs(const ifaddrs* list)
     std::vector<NetworkInterface> out;
     for (const ifaddrs* a = list; a; a = a->ifa_next) {
         if (!a->ifa_name) continue;
-        auto it = std::find_if(out.begin(), out.end(), [&](const NetworkInterface& n) { return n.Name == a->ifa_name; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const NetworkInterface& n) { return n.Name == a->ifa_name; });
         if (it == out.end()) it = out.insert(out.end(), NetworkInterface{a->ifa_name});
         unsigned flags = a->ifa_flags;
         it->IsUp = (flags & IFF_UP) && (flags & IFF_RUNNING);
@@ -63,7 +64,8 @@ std::vector<NetworkInterface> NetworkInterface::GetAllNetworkInterfaces() {
     }
     if (source) return source();
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) throw std::system_error(errno, std::generic_category(), "The network interfaces cannot be listed");
+    if (getifaddrs(&list) != 0)
+        throw std::system_error(errno, std::generic_category(), "The network interfaces cannot be listed");
     std::vector<NetworkInterface> out;
     try {
         out = FromIfAddrs(list);

@@ -11,9 +11,9 @@ namespace Velmo::Platform::WinRT {
 
 struct NetworkInterface {
     std::string Name;
-    bool IsUp = false;        // administratively up and running (carrier present)
+    bool IsUp = false;  // administratively up and running (carrier present)
     bool IsLoopback = false;
-    bool IsTunnel = false;    // IP-in-IP, SIT, GRE and tun/WireGuard devices
+    bool IsTunnel = false;  // IP-in-IP, SIT, GRE and tun/WireGuard devices
 
     // The real interfaces (getifaddrs), or the test source when one is set. Throws std::system_error.
     static std::vector<NetworkInterface> GetAllNetworkInterfaces();

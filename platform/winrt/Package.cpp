@@ -91,7 +91,8 @@ void LoadLocked(CurrentState& s) {
 
 }  // namespace
 
-PackageId::PackageId(std::string name, std::string publisher, PackageVersion version, ProcessorArchitecture architecture)
+PackageId::PackageId(std::string name, std::string publisher, PackageVersion version,
+                     ProcessorArchitecture architecture)
     : name_(std::move(name)),
       publisher_(std::move(publisher)),
       publisherId_(PublisherIdOf(publisher_)),

@@ -14,13 +14,16 @@ namespace {
 using Testing::ScopedEnv;
 using Testing::TempFolder;
 
-constexpr const char* MicrosoftPublisher = "CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US";
+constexpr const char* MicrosoftPublisher =
+    "CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US";
 
 std::string ManifestWithIdentity(const std::string& identityAttributes) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<Package xmlns=\"http://schemas.microsoft.com/appx/manifest/foundation/windows10\"\n"
            "         xmlns:uap=\"http://schemas.microsoft.com/appx/manifest/uap/windows10\">\n"
-           "  <Identity " + identityAttributes + " />\n"
+           "  <Identity " +
+           identityAttributes +
+           " />\n"
            "  <Properties><DisplayName>Velmo</DisplayName></Properties>\n"
            "</Package>\n";
 }
@@ -133,7 +136,8 @@ TEST_F(PackageTest, ManifestWithoutValidIdentityMeansNoIdentity) {
 }
 
 TEST_F(PackageTest, TestHookReplacesIdentity) {
-    Package::SetCurrentForTesting(Package(PackageId("Velmo", "CN=Velmo", {2, 0, 0, 0}, ProcessorArchitecture::Arm64), "/opt/velmo"));
+    Package::SetCurrentForTesting(
+        Package(PackageId("Velmo", "CN=Velmo", {2, 0, 0, 0}, ProcessorArchitecture::Arm64), "/opt/velmo"));
     EXPECT_EQ(Package::Current().Id().Version().Major, 2);
     EXPECT_EQ(Package::Current().InstalledLocation().Path(), "/opt/velmo");
     Package::SetCurrentForTesting(std::nullopt);

@@ -8,10 +8,12 @@ namespace Velmo::Platform::WinRT {
 namespace {
 
 // Type() is the index of the kind in Storage.
-static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(PropertyType::String), PropertyValue::Storage>,
-                             std::string>);
-static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(PropertyType::DateTime), PropertyValue::Storage>,
-                             DateTimeOffset>);
+static_assert(
+    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(PropertyType::String), PropertyValue::Storage>,
+                   std::string>);
+static_assert(
+    std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(PropertyType::DateTime), PropertyValue::Storage>,
+                   DateTimeOffset>);
 static_assert(std::variant_size_v<PropertyValue::Storage> == static_cast<std::size_t>(PropertyType::DateTime) + 1);
 
 template <class T>
@@ -31,12 +33,18 @@ const DateTimeOffset& PropertyValue::GetDateTime() const { return Get<DateTimeOf
 
 std::string PropertyValue::ToString() const {
     switch (Type()) {
-        case PropertyType::String: return std::get<std::string>(value_);
-        case PropertyType::Boolean: return Text::Bool(std::get<bool>(value_));
-        case PropertyType::Int32: return Text::Int(std::get<std::int32_t>(value_));
-        case PropertyType::Int64: return Text::Int(std::get<std::int64_t>(value_));
-        case PropertyType::Double: return Text::Double(std::get<double>(value_));
-        case PropertyType::DateTime: return Text::DateTimeWithOffset(std::get<DateTimeOffset>(value_));
+        case PropertyType::String:
+            return std::get<std::string>(value_);
+        case PropertyType::Boolean:
+            return Text::Bool(std::get<bool>(value_));
+        case PropertyType::Int32:
+            return Text::Int(std::get<std::int32_t>(value_));
+        case PropertyType::Int64:
+            return Text::Int(std::get<std::int64_t>(value_));
+        case PropertyType::Double:
+            return Text::Double(std::get<double>(value_));
+        case PropertyType::DateTime:
+            return Text::DateTimeWithOffset(std::get<DateTimeOffset>(value_));
     }
     return {};
 }

@@ -12,9 +12,9 @@ namespace Velmo::Platform::WinRT {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, std::string_view what) {
-    throw SettingsStoreError(
-        "The local settings could not be " + std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory") + ".",
-        db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
+    throw SettingsStoreError("The local settings could not be " + std::string(what) + ": " +
+                                 (db ? sqlite3_errmsg(db) : "out of memory") + ".",
+                             db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
 }
 
 // One prepared statement, finalized on every path so no read transaction outlives its call.
@@ -56,8 +56,7 @@ private:
 
 void Exec(sqlite3* db, const char* sql, std::string_view what) {
     Statement s(db, sql, what);
-    while (s.Step()) {
-    }
+    while (s.Step()) {}
 }
 
 // The setup steps may meet another process that is creating the same file; they are retried for as long
@@ -83,11 +82,21 @@ void BindValue(Statement& s, const PropertyValue& value) {
     s.Bind(3, static_cast<std::int64_t>(value.Type()));
     std::int64_t offset = 0;
     switch (value.Type()) {
-        case PropertyType::String: s.Bind(4, value.GetString()); break;
-        case PropertyType::Boolean: s.Bind(4, std::int64_t{value.GetBoolean() ? 1 : 0}); break;
-        case PropertyType::Int32: s.Bind(4, std::int64_t{value.GetInt32()}); break;
-        case PropertyType::Int64: s.Bind(4, value.GetInt64()); break;
-        case PropertyType::Double: s.Bind(4, std::bit_cast<std::int64_t>(value.GetDouble())); break;
+        case PropertyType::String:
+            s.Bind(4, value.GetString());
+            break;
+        case PropertyType::Boolean:
+            s.Bind(4, std::int64_t{value.GetBoolean() ? 1 : 0});
+            break;
+        case PropertyType::Int32:
+            s.Bind(4, std::int64_t{value.GetInt32()});
+            break;
+        case PropertyType::Int64:
+            s.Bind(4, value.GetInt64());
+            break;
+        case PropertyType::Double:
+            s.Bind(4, std::bit_cast<std::int64_t>(value.GetDouble()));
+            break;
         case PropertyType::DateTime: {
             const auto& dt = value.GetDateTime();
             s.Bind(4, std::chrono::duration_cast<std::chrono::nanoseconds>(dt.UtcTime.time_since_epoch()).count());
@@ -100,11 +109,16 @@ void BindValue(Statement& s, const PropertyValue& value) {
 
 PropertyValue ReadValue(const Statement& s) {
     switch (static_cast<PropertyType>(s.Int(0))) {
-        case PropertyType::String: return PropertyValue::CreateString(s.Text(1));
-        case PropertyType::Boolean: return PropertyValue::CreateBoolean(s.Int(1) != 0);
-        case PropertyType::Int32: return PropertyValue::CreateInt32(static_cast<std::int32_t>(s.Int(1)));
-        case PropertyType::Int64: return PropertyValue::CreateInt64(s.Int(1));
-        case PropertyType::Double: return PropertyValue::CreateDouble(std::bit_cast<double>(s.Int(1)));
+        case PropertyType::String:
+            return PropertyValue::CreateString(s.Text(1));
+        case PropertyType::Boolean:
+            return PropertyValue::CreateBoolean(s.Int(1) != 0);
+        case PropertyType::Int32:
+            return PropertyValue::CreateInt32(static_cast<std::int32_t>(s.Int(1)));
+        case PropertyType::Int64:
+            return PropertyValue::CreateInt64(s.Int(1));
+        case PropertyType::Double:
+            return PropertyValue::CreateDouble(std::bit_cast<double>(s.Int(1)));
         case PropertyType::DateTime: {
             std::chrono::system_clock::time_point t(
                 std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(s.Int(1))));
@@ -130,8 +144,8 @@ std::string SettingsStore::FoldKey(std::string_view key) {
 }
 
 SettingsStore::SettingsStore(const std::filesystem::path& file) {
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -165,10 +179,11 @@ SettingsStore::~SettingsStore() { sqlite3_close(db_); }
 
 void SettingsStore::Insert(std::string_view key, const PropertyValue& value) {
     std::lock_guard lock(mutex_);
-    Statement s(db_,
-                "INSERT INTO settings(fold, name, type, value, offset) VALUES(?1, ?2, ?3, ?4, ?5) "
-                "ON CONFLICT(fold) DO UPDATE SET type = excluded.type, value = excluded.value, offset = excluded.offset",
-                "written");
+    Statement s(
+        db_,
+        "INSERT INTO settings(fold, name, type, value, offset) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(fold) DO UPDATE SET type = excluded.type, value = excluded.value, offset = excluded.offset",
+        "written");
     s.Bind(1, FoldKey(key));
     s.Bind(2, key);
     BindValue(s, value);

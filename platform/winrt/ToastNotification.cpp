@@ -26,7 +26,8 @@ ToastState& State() {
 }
 
 const Etw::EventProvider& Trace() {
-    static const Etw::EventProvider* p = new Etw::EventProvider("Velmo-Platform-Toasts", "4d2741a9-2ad8-4835-ac44-53dfaf7620ef");
+    static const Etw::EventProvider* p =
+        new Etw::EventProvider("Velmo-Platform-Toasts", "4d2741a9-2ad8-4835-ac44-53dfaf7620ef");
     return *p;
 }
 

@@ -36,11 +36,13 @@ TEST(XmlDocument, RejectsTextThatIsNotOneWellFormedDocument) {
 
 TEST(XmlDocument, KeepsTheDocumentAndDoesNotExpandDeclaredEntities) {
     XmlDocument d;
-    d.LoadXml("<?xml version=\"1.0\"?><toast launch=\"a&amp;b\"><visual><binding template=\"ToastGeneric\">"
-              "<text>Hi</text></binding></visual></toast>");
+    d.LoadXml(
+        "<?xml version=\"1.0\"?><toast launch=\"a&amp;b\"><visual><binding template=\"ToastGeneric\">"
+        "<text>Hi</text></binding></visual></toast>");
     EXPECT_EQ(d.DocumentElementName(), "toast");
-    EXPECT_EQ(d.GetXml(), "<toast launch=\"a&amp;b\"><visual><binding template=\"ToastGeneric\"><text>Hi</text>"
-                          "</binding></visual></toast>");
+    EXPECT_EQ(d.GetXml(),
+              "<toast launch=\"a&amp;b\"><visual><binding template=\"ToastGeneric\"><text>Hi</text>"
+              "</binding></visual></toast>");
     EXPECT_THROW(d.LoadXml("<broken"), XmlLoadError);
     EXPECT_EQ(d.DocumentElementName(), "toast");  // a failed load leaves the document as it was
 

@@ -30,7 +30,9 @@ public:
     bool Insert(std::string key, const char* text) { return Insert(std::move(key), Value(std::string(text))); }
     bool Insert(std::string key, bool flag) { return Insert(std::move(key), Value(flag)); }
     bool Insert(std::string key, std::int64_t number) { return Insert(std::move(key), Value(number)); }
-    bool Insert(std::string key, int number) { return Insert(std::move(key), Value(static_cast<std::int64_t>(number))); }
+    bool Insert(std::string key, int number) {
+        return Insert(std::move(key), Value(static_cast<std::int64_t>(number)));
+    }
     bool Insert(std::string key, double number) { return Insert(std::move(key), Value(number)); }
 
     bool HasKey(std::string_view key) const { return Find(key) != nullptr; }

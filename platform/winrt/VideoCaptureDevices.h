@@ -18,9 +18,9 @@ struct SimulatedCamera {
     std::string id;
     std::string name;
     std::optional<WinRT::Panel> panel;  // none: enclosure location unknown
-    std::vector<Size> previewSizes;      // in the order the device offers them
-    std::string initializeError;         // non-empty: initialising a capture on it fails with this text
-    std::string streamPropertiesError;   // non-empty: listing its stream properties fails with this text
+    std::vector<Size> previewSizes;     // in the order the device offers them
+    std::string initializeError;        // non-empty: initialising a capture on it fails with this text
+    std::string streamPropertiesError;  // non-empty: listing its stream properties fails with this text
 };
 
 class VideoCaptureDevices {

@@ -55,7 +55,8 @@ struct PageType {
     // P names itself with `static constexpr std::string_view ClassName` and is default-constructible.
     template <class P>
     static PageType Of() {
-        return PageType{std::string(P::ClassName), [] { return std::static_pointer_cast<Page>(std::make_shared<P>()); }};
+        return PageType{std::string(P::ClassName),
+                        [] { return std::static_pointer_cast<Page>(std::make_shared<P>()); }};
     }
 };
 

@@ -10,11 +10,11 @@ namespace Velmo::Platform::WinRT {
 void XmlDocument::LoadXml(std::string_view xml) {
     pugi::xml_document parsed;
     // As a fragment, so that text outside the root element is kept and can be refused below.
-    auto result = parsed.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_fragment,
-                                     pugi::encoding_utf8);
+    auto result =
+        parsed.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!result)
-        throw XmlLoadError(fmt::format("The text is not well-formed XML: {} (at offset {}).", result.description(),
-                                       result.offset));
+        throw XmlLoadError(
+            fmt::format("The text is not well-formed XML: {} (at offset {}).", result.description(), result.offset));
     int elements = 0;
     for (auto node : parsed.children()) {
         switch (node.type()) {

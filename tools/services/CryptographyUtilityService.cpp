@@ -38,7 +38,8 @@ void Install(const ServiceContext& context) {
             if (configuration == configurations.end())
                 return {CryptographyUtilityErrors::ConfigurationIdNotSupportedError, std::nullopt};
             auto plain = configuration->find((*request)["information"].get<std::string>());
-            if (plain == configuration->end()) return {CryptographyUtilityErrors::NotEnoughPartsAvailableError, std::nullopt};
+            if (plain == configuration->end())
+                return {CryptographyUtilityErrors::NotEnoughPartsAvailableError, std::nullopt};
             if (auto status = ProfileStatus(*plain)) return {*status, std::nullopt};
             Json reply = Json::object();
             reply["information"] = *plain;

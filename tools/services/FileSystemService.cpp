@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -75,7 +75,8 @@ std::string EncodeText(const std::string& text, Encoding encoding, bool atStart)
     std::string out;
     switch (encoding) {
         case Encoding::ANSI:
-            for (char16_t c : ::Velmo::Platform::Utf8ToUtf16(text)) out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+            for (char16_t c : ::Velmo::Platform::Utf8ToUtf16(text))
+                out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
             return out;
         case Encoding::UTF8:
             return text;
@@ -115,8 +116,10 @@ Json DirectoryNode(const fs::path& local, const std::string& display, bool recur
     Json items = Json::array();
     for (const auto& entry : entries) {
         std::string childDisplay = display + (display.back() == '\\' ? "" : "\\") + entry.path().filename().string();
-        if (entry.is_directory(ec) && !entry.is_symlink(ec)) items.push_back(DirectoryNode(entry.path(), childDisplay, recursive, recursive));
-        else items.push_back(Json{{"path", childDisplay}, {"isDirectory", false}});
+        if (entry.is_directory(ec) && !entry.is_symlink(ec))
+            items.push_back(DirectoryNode(entry.path(), childDisplay, recursive, recursive));
+        else
+            items.push_back(Json{{"path", childDisplay}, {"isDirectory", false}});
     }
     node["foundSubItems"] = std::move(items);
     return node;
@@ -240,7 +243,8 @@ ServiceReply FileSystemService::Copy(const Resolved& source, const Json& request
         if (dst.folded == source.folded || dst.folded.rfind(source.folded + "\\", 0) == 0)
             return StatusReply(Errors::PathNotAllowedError);  // into itself
         fs::copy(source.local, dst.local,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, ec);
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+                 ec);
     } else {
         if (fs::is_directory(dst.local, ec)) return StatusReply(Errors::NotAFileError);
         fs::copy_file(source.local, dst.local, fs::copy_options::overwrite_existing, ec);
@@ -284,7 +288,8 @@ ServiceReply FileSystemService::Delete(const Resolved& path, const Json& request
         if (path.display.size() == 3) return StatusReply(Errors::PathNotAllowedError);  // a drive stays
         fs::remove_all(path.local, ec);
     } else {  // the folder stays, what it holds goes
-        for (fs::directory_iterator it(path.local, ec), end; !ec && it != end; it.increment(ec)) fs::remove_all(it->path(), ec);
+        for (fs::directory_iterator it(path.local, ec), end; !ec && it != end; it.increment(ec))
+            fs::remove_all(it->path(), ec);
     }
     if (ec) return StatusReply(Errors::InternalError);
     return ResultReply(true);
@@ -300,15 +305,24 @@ ServiceReply FileSystemService::Handle(std::uint32_t command, const std::string&
     if (auto it = objects_.find(path.folded); it != objects_.end())
         if (auto status = ProfileStatus(*it)) return StatusReply(*status);
     switch (static_cast<Commands>(command)) {
-        case Commands::CheckPathExist: return CheckPathExists(path);
-        case Commands::ReadTextFile: return ReadTextFile(path);
-        case Commands::WriteTextFile: return WriteTextFile(path, *request);
-        case Commands::EnumerateDirectory: return EnumerateDirectory(path, *request);
-        case Commands::CopyDirectory: return Copy(path, *request, true);
-        case Commands::GetFileSystemObject: return GetFileSystemObject(path);
-        case Commands::CreateFolder: return CreateFolder(path);
-        case Commands::DeleteFileSystemObject: return Delete(path, *request);
-        case Commands::Copyfile: return Copy(path, *request, false);
+        case Commands::CheckPathExist:
+            return CheckPathExists(path);
+        case Commands::ReadTextFile:
+            return ReadTextFile(path);
+        case Commands::WriteTextFile:
+            return WriteTextFile(path, *request);
+        case Commands::EnumerateDirectory:
+            return EnumerateDirectory(path, *request);
+        case Commands::CopyDirectory:
+            return Copy(path, *request, true);
+        case Commands::GetFileSystemObject:
+            return GetFileSystemObject(path);
+        case Commands::CreateFolder:
+            return CreateFolder(path);
+        case Commands::DeleteFileSystemObject:
+            return Delete(path, *request);
+        case Commands::Copyfile:
+            return Copy(path, *request, false);
     }
     return StatusReply(Errors::FunctionNotFoundError);
 }
@@ -318,9 +332,10 @@ void FileSystemService::Install(NativeRpc::ServiceHost& host) {
                              Commands::EnumerateDirectory, Commands::CopyDirectory, Commands::GetFileSystemObject,
                              Commands::CreateFolder, Commands::DeleteFileSystemObject, Commands::Copyfile}) {
         auto id = static_cast<std::uint32_t>(command);
-        host.On(std::string(Module), id, [self = shared_from_this(), id](const std::string& message, const NativeRpc::ProgressSink&) {
-            return self->Handle(id, message);
-        });
+        host.On(std::string(Module), id,
+                [self = shared_from_this(), id](const std::string& message, const NativeRpc::ProgressSink&) {
+                    return self->Handle(id, message);
+                });
     }
 }
 

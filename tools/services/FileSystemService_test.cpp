@@ -35,7 +35,9 @@ public:
     }
     fs::path Root() const { return dir.Path() / "files"; }
     const fs::path& Folder() const { return dir.Path(); }
-    static void Write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+    static void Write(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
     static std::string Read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -82,7 +84,9 @@ TEST(FileSystemServiceRules, PathsResolveInsideTheRootOrAreRefused) {
             EXPECT_EQ(std::get<std::int32_t>(got), *status) << c.path;
         } else {
             ASSERT_TRUE(std::holds_alternative<FileSystemService::Resolved>(got)) << c.path;
-            EXPECT_EQ(std::get<FileSystemService::Resolved>(got).local, service.Root() / std::get<std::string>(c.expected)) << c.path;
+            EXPECT_EQ(std::get<FileSystemService::Resolved>(got).local,
+                      service.Root() / std::get<std::string>(c.expected))
+                << c.path;
         }
     }
 }
@@ -107,14 +111,20 @@ TEST_F(FileSystemThroughTheSdk, TextWrittenInEachEncodingReadsBack) {
     };
     const Case cases[] = {
         {TextEncodings::UTF8, text},
-        {TextEncodings::UTF16, std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0" "e\0 \0\xAC\x20", 16)},
-        {TextEncodings::UTF16BE, std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0" "e\0 \x20\xAC", 16)},
-        {TextEncodings::ANSI, std::string("Gr\xFC\xDF" "e ?")},
+        {TextEncodings::UTF16, std::string("\xFF\xFEG\0r\0\xFC\0\xDF\0"
+                                           "e\0 \0\xAC\x20",
+                                           16)},
+        {TextEncodings::UTF16BE, std::string("\xFE\xFF\0G\0r\0\xFC\0\xDF\0"
+                                             "e\0 \x20\xAC",
+                                             16)},
+        {TextEncodings::ANSI, std::string("Gr\xFC\xDF"
+                                          "e ?")},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(FS::WriteTextFileAsync("C:\\Data\\out.txt", text, c.encoding).get());
         EXPECT_EQ(ProfileFolder::Read(profile.Root() / "C" / "Data" / "out.txt"), c.bytes);
-        EXPECT_EQ(FS::ReadTextFileAsync("c:\\data\\OUT.txt").get(), c.encoding == TextEncodings::ANSI ? "Gr\u00fc\u00dfe ?" : text);
+        EXPECT_EQ(FS::ReadTextFileAsync("c:\\data\\OUT.txt").get(),
+                  c.encoding == TextEncodings::ANSI ? "Gr\u00fc\u00dfe ?" : text);
     }
     EXPECT_TRUE(FS::WriteTextFileAsync("C:\\Data\\log.txt", "one", TextEncodings::UTF16, WriteMode::Append).get());
     EXPECT_TRUE(FS::WriteTextFileAsync("C:\\Data\\log.txt", "+two", TextEncodings::UTF16, WriteMode::Append).get());
@@ -164,7 +174,8 @@ TEST_F(FileSystemThroughTheSdk, AFileDescriptionJoinsTheFolderAndTheProfile) {
     EXPECT_EQ(object.FileVersion, "1.2.3.4");
     EXPECT_EQ(object.CertSubject, "CN=QX");
     EXPECT_EQ(object.FileSize, "5");
-    EXPECT_THAT(*object.ModifiedDate, ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
+    EXPECT_THAT(*object.ModifiedDate,
+                ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
     EXPECT_EQ(FS::GetFileSystemObjectAsync("C:\\Data\\Sub\\deep.bin").get().FileVersion, "");
 }
 
@@ -175,17 +186,24 @@ TEST_F(FileSystemThroughTheSdk, StatusesTheServiceMeetsOnItsOwnCarryTheTablesTex
     };
     auto failure = [](auto call) { return [call] { return FailureOf(call); }; };
     const Case cases[] = {
-        {failure([] { return FS::ReadTextFileAsync("C:\\Data\\missing.txt"); }), FileSystemServiceErrors::PathNotFoundError},
+        {failure([] { return FS::ReadTextFileAsync("C:\\Data\\missing.txt"); }),
+         FileSystemServiceErrors::PathNotFoundError},
         {failure([] { return FS::ReadTextFileAsync("C:\\Data"); }), FileSystemServiceErrors::NotAFileError},
-        {failure([] { return FS::EnumerateDirectory("C:\\Data\\Readme.txt", false); }), FileSystemServiceErrors::NotADirectoryError},
-        {failure([] { return FS::WriteTextFileAsync("C:\\Nowhere\\x.txt", "x"); }), FileSystemServiceErrors::ParentPathNotFoundError},
-        {failure([] { return FS::ReadTextFileAsync("C:\\Escape\\secret.txt"); }), FileSystemServiceErrors::PathNotAllowedError},
-        {failure([] { return FS::CheckPathExistsAsync("C:\\" + std::string(300, 'x')); }), FileSystemServiceErrors::MaxPathError},
+        {failure([] { return FS::EnumerateDirectory("C:\\Data\\Readme.txt", false); }),
+         FileSystemServiceErrors::NotADirectoryError},
+        {failure([] { return FS::WriteTextFileAsync("C:\\Nowhere\\x.txt", "x"); }),
+         FileSystemServiceErrors::ParentPathNotFoundError},
+        {failure([] { return FS::ReadTextFileAsync("C:\\Escape\\secret.txt"); }),
+         FileSystemServiceErrors::PathNotAllowedError},
+        {failure([] { return FS::CheckPathExistsAsync("C:\\" + std::string(300, 'x')); }),
+         FileSystemServiceErrors::MaxPathError},
         {failure([] { return FS::WriteTextFileAsync("C:\\x.txt", "x", static_cast<TextEncodings>(3)); }),
          FileSystemServiceErrors::TextEncodingNullError},
-        {failure([] { return FS::WriteTextFileAsync("C:\\x.txt", "x", TextEncodings::UTF8, static_cast<WriteMode>(1)); }),
+        {failure(
+             [] { return FS::WriteTextFileAsync("C:\\x.txt", "x", TextEncodings::UTF8, static_cast<WriteMode>(1)); }),
          FileSystemServiceErrors::WriteModeNullError},
-        {failure([] { return FS::CopyDirectoryAsync("C:\\Data", "C:\\Data\\Sub\\Copy"); }), FileSystemServiceErrors::PathNotAllowedError},
+        {failure([] { return FS::CopyDirectoryAsync("C:\\Data", "C:\\Data\\Sub\\Copy"); }),
+         FileSystemServiceErrors::PathNotAllowedError},
         {failure([] { return FS::ReadTextFileAsync("C:\\Locked.txt"); }), FileSystemServiceErrors::FileReadError},
     };
     const auto& table = Enums::FileSystemServiceErrors::ErrorMessages();

@@ -19,10 +19,10 @@ struct Figure {
 };
 
 constexpr Figure kFigures[] = {
-    {HomeInfoCommands::GetCpuUsage, "cpuUsage"},         {HomeInfoCommands::GetCpuTemp, "cpuTemp"},
-    {HomeInfoCommands::GetMemoryUsage, "memoryUsage"},   {HomeInfoCommands::GetNetworkSpeed, "networkSpeed"},
-    {HomeInfoCommands::CheckIfnVidia, "hasNvidia"},      {HomeInfoCommands::GetNVGPUUsage, "nvidiaGpuUsage"},
-    {HomeInfoCommands::GetNVGPUTemp, "nvidiaGpuTemp"},   {HomeInfoCommands::GetQXWMICpuTemp, "qxWmiCpuTemp"},
+    {HomeInfoCommands::GetCpuUsage, "cpuUsage"},       {HomeInfoCommands::GetCpuTemp, "cpuTemp"},
+    {HomeInfoCommands::GetMemoryUsage, "memoryUsage"}, {HomeInfoCommands::GetNetworkSpeed, "networkSpeed"},
+    {HomeInfoCommands::CheckIfnVidia, "hasNvidia"},    {HomeInfoCommands::GetNVGPUUsage, "nvidiaGpuUsage"},
+    {HomeInfoCommands::GetNVGPUTemp, "nvidiaGpuTemp"}, {HomeInfoCommands::GetQXWMICpuTemp, "qxWmiCpuTemp"},
 };
 
 void Install(const ServiceContext& context) {

@@ -77,9 +77,12 @@ public:
                 configs_[*user] = *config;
                 return {0, std::nullopt};
             }
-            case HotKeyCommand::ReadPKState: return Text("state");
-            case HotKeyCommand::ReadSysInfo: return Text("sysInfo");
-            case HotKeyCommand::ReadUserAppInfo: return Text("userAppInfo");
+            case HotKeyCommand::ReadPKState:
+                return Text("state");
+            case HotKeyCommand::ReadSysInfo:
+                return Text("sysInfo");
+            case HotKeyCommand::ReadUserAppInfo:
+                return Text("userAppInfo");
             case HotKeyCommand::SetUserAppIconPath: {
                 auto folder = Member(message, HotKey::FolderPathMember);
                 if (!folder) return {InvalidParameter, std::nullopt};

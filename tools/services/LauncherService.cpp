@@ -11,8 +11,8 @@
 
 namespace Velmo::Tools {
 
-using Qx::Bridge::Client::SDKs::LauncherSDK::Enums::LauncherCommands;
 using Platform::NativeRpc::ServiceReply;
+using Qx::Bridge::Client::SDKs::LauncherSDK::Enums::LauncherCommands;
 
 struct SimulatedLauncher::State {
     Json data;
@@ -120,10 +120,12 @@ void InstallFromProfile(const ServiceContext& context) {
 
 }  // namespace
 
-std::shared_ptr<SimulatedLauncher> SimulatedLauncher::Install(Platform::NativeRpc::ServiceHost& host, const Json& data) {
+std::shared_ptr<SimulatedLauncher> SimulatedLauncher::Install(Platform::NativeRpc::ServiceHost& host,
+                                                              const Json& data) {
     auto state = std::make_shared<State>();
     state->data = data.is_object() ? data : Json::object();
-    if (auto first = Platform::ReadInteger<std::uint32_t>(state->data.value("firstPid", Json()))) state->nextPid = *first;
+    if (auto first = Platform::ReadInteger<std::uint32_t>(state->data.value("firstPid", Json())))
+        state->nextPid = *first;
     for (std::uint32_t command : {2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 22u, 23u, 24u, 25u, 26u, 27u})
         host.On("LauncherService", command,
                 [state, command](const std::string& message, const Platform::NativeRpc::ProgressSink&) {

@@ -19,8 +19,8 @@ class SimulatedLauncher {
 public:
     struct Request {
         std::uint32_t Command = 0;
-        Platform::Json Message;   // the request as sent
-        std::uint32_t Pid = 0;    // the id a start was answered with (0 for other commands)
+        Platform::Json Message;  // the request as sent
+        std::uint32_t Pid = 0;   // the id a start was answered with (0 for other commands)
     };
 
     static std::shared_ptr<SimulatedLauncher> Install(Platform::NativeRpc::ServiceHost& host,

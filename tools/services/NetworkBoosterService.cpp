@@ -85,7 +85,9 @@ T Integer(const Json& object, const char* key, T fallback) {
     throw ProfileError(std::string("has a \"") + key + "\" that is not a fitting integer");
 }
 
-bool Flag(const Json& object, const char* key, bool fallback) { return Integer<std::int32_t>(object, key, fallback) != 0; }
+bool Flag(const Json& object, const char* key, bool fallback) {
+    return Integer<std::int32_t>(object, key, fallback) != 0;
+}
 
 std::string Text(const Json& object, const char* key) {
     auto it = object.find(key);
@@ -101,9 +103,9 @@ std::uint32_t Word(const Json& value) {
         try {
             std::size_t used = 0;
             unsigned long v = std::stoul(s, &used, 0);
-            if (used == s.size() && v <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(v);
-        } catch (const std::exception&) {
-        }
+            if (used == s.size() && v <= std::numeric_limits<std::uint32_t>::max())
+                return static_cast<std::uint32_t>(v);
+        } catch (const std::exception&) {}
     }
     throw ProfileError("has a \"supportWord\" that is not a 32-bit word");
 }
@@ -155,10 +157,14 @@ public:
             const Json& a = adapters[i];
             if (!a.is_object()) throw ProfileError("has an adapter that is not an object");
             Adapter adapter;
-            adapter.info = Json{{"AdaType", Text(a, "type")}, {"AdaName", Text(a, "name")}, {"AdaIP", Text(a, "ip")},
-                                {"AdaMAC", Text(a, "mac")},   {"AdaSpeed", a.value("speed", Json(0))},
+            adapter.info = Json{{"AdaType", Text(a, "type")},
+                                {"AdaName", Text(a, "name")},
+                                {"AdaIP", Text(a, "ip")},
+                                {"AdaMAC", Text(a, "mac")},
+                                {"AdaSpeed", a.value("speed", Json(0))},
                                 {"AdaState", Text(a, "state")}};
-            if (!adapter.info["AdaSpeed"].is_number()) throw ProfileError("has an adapter whose \"speed\" is not a number");
+            if (!adapter.info["AdaSpeed"].is_number())
+                throw ProfileError("has an adapter whose \"speed\" is not a number");
             adapter.recv = Integer<std::int32_t>(a, "recv", 0);
             adapter.send = Integer<std::int32_t>(a, "send", 0);
             adapter.engineIndex = Integer<std::int32_t>(a, "engineIndex", static_cast<std::int32_t>(i));
@@ -250,16 +256,20 @@ private:
 
     ServiceReply Command(C command, const Json& request) {
         switch (command) {
-            case C::SDK_IsCrossFireEnabled: return ResultReply(multiForceOn_);
+            case C::SDK_IsCrossFireEnabled:
+                return ResultReply(multiForceOn_);
             case C::SDK_DllResetDBSetting2Last:
                 for (auto& r : rules_) {
                     r.priority = r.savedPriority;
                     r.blocked = r.savedBlocked;
                 }
                 return ResultReply(true);
-            case C::SDK_GetRuleTable: return ResultReply(TableHandle);
-            case C::SDK_GetRuleCount: return ResultReply(static_cast<std::int64_t>(rules_.size()));
-            case C::SDK_GetProcessCount: return ResultReply(processes_);
+            case C::SDK_GetRuleTable:
+                return ResultReply(TableHandle);
+            case C::SDK_GetRuleCount:
+                return ResultReply(static_cast<std::int64_t>(rules_.size()));
+            case C::SDK_GetProcessCount:
+                return ResultReply(processes_);
             case C::SDK_GetTableRow: {
                 if (Field<std::int64_t>(request, "RuleIdx") != TableHandle) throw BadInput{};
                 auto row = Field<std::int32_t>(request, "InValue");
@@ -272,8 +282,10 @@ private:
                 auto first = rowFirst_.find(static_cast<std::int32_t>(offset / 0x10 - 1));
                 return ResultReply(first == rowFirst_.end() ? 0 : HandleOf(first->second));
             }
-            case C::SDK_FirstProcess: return ResultReply(RuleAt(request).running);
-            case C::SDK_IsShown: return ResultReply(RuleAt(request).shown);
+            case C::SDK_FirstProcess:
+                return ResultReply(RuleAt(request).running);
+            case C::SDK_IsShown:
+                return ResultReply(RuleAt(request).shown);
             case C::SDK_ChkMemSize: {
                 const char* key = request.is_object() && request.contains("T_Value") ? "T_Value" : "IValue";
                 return ResultReply(Field<std::int32_t>(request, key) >= 0);
@@ -292,7 +304,8 @@ private:
                 const Rule& rule = RuleAt(request);
                 return ResultReply(rule.next ? HandleOf(*rule.next) : 0);
             }
-            case C::SDK_RuleAppName: return ResultReply(RuleAt(request).path);
+            case C::SDK_RuleAppName:
+                return ResultReply(RuleAt(request).path);
             case C::SDK_RuleSendActual: {
                 const Rule& rule = RuleAt(request);
                 return ResultReply(rule.blocked ? 0 : rule.send);
@@ -301,8 +314,10 @@ private:
                 const Rule& rule = RuleAt(request);
                 return ResultReply(rule.blocked ? 0 : rule.recv);
             }
-            case C::SDK_RulePriority: return ResultReply(RuleAt(request).priority);
-            case C::SDK_RuleBlocked: return ResultReply(RuleAt(request).blocked);
+            case C::SDK_RulePriority:
+                return ResultReply(RuleAt(request).priority);
+            case C::SDK_RuleBlocked:
+                return ResultReply(RuleAt(request).blocked);
             case C::SDK_GetTrafficUsage: {
                 std::int64_t up = 0;
                 std::int64_t down = 0;
@@ -313,17 +328,22 @@ private:
                     }
                 return ResultReply(Json{{"Total_UP", up}, {"Total_DW", down}, {"Total_Bandwidth", up + down}});
             }
-            case C::SDK_GetNetAdapterCount: return ResultReply(static_cast<std::int64_t>(adapters_.size()));
-            case C::SDK_DllMapping2EnableAdapter: return ResultReply(BindingTable());
+            case C::SDK_GetNetAdapterCount:
+                return ResultReply(static_cast<std::int64_t>(adapters_.size()));
+            case C::SDK_DllMapping2EnableAdapter:
+                return ResultReply(BindingTable());
             case C::SDK_DllGetSpeciNedAdapInfo: {
                 auto engineIndex = Field<std::int32_t>(request, "IValue");
                 for (const auto& a : adapters_)
                     if (a.engineIndex == engineIndex) return ResultReply(a.info);
                 throw BadInput{};
             }
-            case C::SDK_DllGetAdapterActualRecv: return ResultReply(AdapterAt(Field<std::int32_t>(request, "IValue")).recv);
-            case C::SDK_DllGetAdapterActualSend: return ResultReply(AdapterAt(Field<std::int32_t>(request, "IValue")).send);
-            case C::SDK_IsCrossFireSupported: return ResultReply(supportWord_);
+            case C::SDK_DllGetAdapterActualRecv:
+                return ResultReply(AdapterAt(Field<std::int32_t>(request, "IValue")).recv);
+            case C::SDK_DllGetAdapterActualSend:
+                return ResultReply(AdapterAt(Field<std::int32_t>(request, "IValue")).send);
+            case C::SDK_IsCrossFireSupported:
+                return ResultReply(supportWord_);
             case C::SDK_DllGetCRPrioprityBindAdapter:
                 return ResultReply(bindings_.at(ClassOf(Field<std::int32_t>(request, "IValue"))));
             case C::SDK_SetRulePriority: {
@@ -333,8 +353,12 @@ private:
                 rule.priority = priority;
                 return ResultReply(true);
             }
-            case C::SDK_SetRuleBlocked: RuleAt(request).blocked = 1; return ResultReply(true);
-            case C::SDK_SetRuleNonBlocked: RuleAt(request).blocked = 0; return ResultReply(true);
+            case C::SDK_SetRuleBlocked:
+                RuleAt(request).blocked = 1;
+                return ResultReply(true);
+            case C::SDK_SetRuleNonBlocked:
+                RuleAt(request).blocked = 0;
+                return ResultReply(true);
             case C::SDK_EnableCrossFire:
                 multiForceOn_ = Field<bool>(request, "BValue");
                 return ResultReply(multiForceOn_);
@@ -353,7 +377,8 @@ private:
                     r.savedBlocked = r.blocked;
                 }
                 return ResultReply(true);
-            default: return {NetworkBoosterServiceErrors::FunctionNotFoundError, std::nullopt};
+            default:
+                return {NetworkBoosterServiceErrors::FunctionNotFoundError, std::nullopt};
         }
     }
 

@@ -29,14 +29,16 @@ constexpr Answer kAnswers[] = {
 };
 
 void Install(const ServiceContext& context) {
-    if (!context.Data.is_object()) throw std::invalid_argument("the profile's \"RegistrationService\" is not an object");
+    if (!context.Data.is_object())
+        throw std::invalid_argument("the profile's \"RegistrationService\" is not an object");
     for (const auto& answer : kAnswers) {
         Json value = context.Data.value(answer.key, Json(answer.fallback));
         ProfileStatus(value);  // a malformed status fails now, not at the first command
         context.Host.On("RegistrationService", static_cast<std::uint32_t>(answer.command),
                         [value](const std::string& message, const NativeRpc::ProgressSink&) -> NativeRpc::ServiceReply {
                             auto request = ::Velmo::Platform::TryParseJson(message);
-                            if (!request || !request->is_object()) return {RegistrationErrors::JsonParserError, std::nullopt};
+                            if (!request || !request->is_object())
+                                return {RegistrationErrors::JsonParserError, std::nullopt};
                             return ResultReply(value);
                         });
     }

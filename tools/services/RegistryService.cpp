@@ -17,13 +17,19 @@ struct RootName {
     const char* shortName;
 };
 constexpr RootName kRoots[] = {
-    {"HKEY_LOCAL_MACHINE", "HKLM"}, {"HKEY_CURRENT_USER", "HKCU"}, {"HKEY_CLASSES_ROOT", "HKCR"},
+    {"HKEY_LOCAL_MACHINE", "HKLM"}, {"HKEY_CURRENT_USER", "HKCU"},   {"HKEY_CLASSES_ROOT", "HKCR"},
     {"HKEY_USERS", "HKU"},          {"HKEY_CURRENT_CONFIG", "HKCC"},
 };
 
 enum DataType : std::int32_t {
-    REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_DWORD_BIG_ENDIAN = 5, REG_LINK = 6,
-    REG_MULTI_SZ = 7, REG_QWORD = 11,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_DWORD_BIG_ENDIAN = 5,
+    REG_LINK = 6,
+    REG_MULTI_SZ = 7,
+    REG_QWORD = 11,
 };
 
 // The index of a root key named by its full or short name.
@@ -89,8 +95,14 @@ std::optional<Json> StoredData(std::int32_t type, const Json& value) {
 
 bool IsDataType(std::int32_t type) {
     switch (type) {
-        case REG_SZ: case REG_EXPAND_SZ: case REG_BINARY: case REG_DWORD: case REG_DWORD_BIG_ENDIAN:
-        case REG_LINK: case REG_MULTI_SZ: case REG_QWORD:
+        case REG_SZ:
+        case REG_EXPAND_SZ:
+        case REG_BINARY:
+        case REG_DWORD:
+        case REG_DWORD_BIG_ENDIAN:
+        case REG_LINK:
+        case REG_MULTI_SZ:
+        case REG_QWORD:
             return true;
         default:
             return false;
@@ -146,7 +158,8 @@ RegistryService::RegistryService(const Json& data) {
         if (!denied->is_array()) BadProfile(Module, "\"notAllowed\" is not an array of key paths");
         for (const Json& path : *denied) {
             Located at;
-            if (!path.is_string() || Locate(Json{{"keyPath", path}}, at, false).value_or(0) == Errors::InvalidRootKeyError)
+            if (!path.is_string() ||
+                Locate(Json{{"keyPath", path}}, at, false).value_or(0) == Errors::InvalidRootKeyError)
                 BadProfile(Module, "\"notAllowed\" is not an array of key paths");
             notAllowed_.push_back(FoldCase(at.path));
         }
@@ -285,8 +298,10 @@ ServiceReply RegistryService::WriteValue(const Json& request) {
     auto stored = StoredData(*type, *data);
     if (!stored) return StatusReply(Errors::InternalError);
     Json entry{{"dataType", *type}, {"valueData", std::move(*stored)}};
-    if (auto* value = at.key->Value(*name)) value->second = std::move(entry);
-    else at.key->values.emplace_back(*name, std::move(entry));
+    if (auto* value = at.key->Value(*name))
+        value->second = std::move(entry);
+    else
+        at.key->values.emplace_back(*name, std::move(entry));
     return ResultReply(true);
 }
 
@@ -330,14 +345,22 @@ ServiceReply RegistryService::Handle(std::uint32_t command, const std::string& m
     if (!request) return StatusReply(Errors::InternalError);
     std::lock_guard lock(mutex_);
     switch (static_cast<Commands>(command)) {
-        case Commands::CheckRegistryPathExists: return CheckKeyExists(*request);
-        case Commands::WriteRegistryKey: return WriteKey(*request);
-        case Commands::ReadRegistryValue: return ReadValue(*request);
-        case Commands::ReadRegistryValues: return ReadValues(*request);
-        case Commands::WriteRegistryValue: return WriteValue(*request);
-        case Commands::DeleteRegistryKey: return DeleteKey(*request);
-        case Commands::DeleteRegistryValue: return DeleteValue(*request);
-        case Commands::ReadRegistrySubKeys: return ReadSubKeys(*request);
+        case Commands::CheckRegistryPathExists:
+            return CheckKeyExists(*request);
+        case Commands::WriteRegistryKey:
+            return WriteKey(*request);
+        case Commands::ReadRegistryValue:
+            return ReadValue(*request);
+        case Commands::ReadRegistryValues:
+            return ReadValues(*request);
+        case Commands::WriteRegistryValue:
+            return WriteValue(*request);
+        case Commands::DeleteRegistryKey:
+            return DeleteKey(*request);
+        case Commands::DeleteRegistryValue:
+            return DeleteValue(*request);
+        case Commands::ReadRegistrySubKeys:
+            return ReadSubKeys(*request);
     }
     return StatusReply(Errors::FunctionNotFoundError);
 }
@@ -347,14 +370,17 @@ void RegistryService::Install(NativeRpc::ServiceHost& host) {
                              Commands::ReadRegistryValues, Commands::WriteRegistryValue, Commands::DeleteRegistryKey,
                              Commands::DeleteRegistryValue, Commands::ReadRegistrySubKeys}) {
         auto id = static_cast<std::uint32_t>(command);
-        host.On(std::string(Module), id, [self = shared_from_this(), id](const std::string& message, const NativeRpc::ProgressSink&) {
-            return self->Handle(id, message);
-        });
+        host.On(std::string(Module), id,
+                [self = shared_from_this(), id](const std::string& message, const NativeRpc::ProgressSink&) {
+                    return self->Handle(id, message);
+                });
     }
 }
 
 namespace {
-void InstallRegistry(const ServiceContext& context) { std::make_shared<RegistryService>(context.Data)->Install(context.Host); }
+void InstallRegistry(const ServiceContext& context) {
+    std::make_shared<RegistryService>(context.Data)->Install(context.Host);
+}
 }  // namespace
 
 VELMO_SIMULATED_SERVICE("WindowsRegistryService", Qx::Bridge::Client::RpcClient::SysInfoEndpoint, &InstallRegistry);

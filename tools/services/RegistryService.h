@@ -64,7 +64,7 @@ private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Key>> roots_;
     std::vector<std::pair<std::string, std::string>> environment_;  // name, value
-    std::vector<std::string> notAllowed_;                            // folded key paths
+    std::vector<std::string> notAllowed_;                           // folded key paths
 };
 
 }  // namespace Velmo::Tools::Services

@@ -44,7 +44,8 @@ Json ResultOf(const ServiceReply& reply) {
 
 TEST(RegistryServiceRules, NamesCompareWithoutCaseAndExpansionLeavesUnknownNames) {
     RegistryService service(kData);
-    Json read = ResultOf(Ask(service, 4, {{"keyPath", Kaviro}, {"regKeyValueName", "installdir"}, {"expandString", true}}));
+    Json read =
+        ResultOf(Ask(service, 4, {{"keyPath", Kaviro}, {"regKeyValueName", "installdir"}, {"expandString", true}}));
     EXPECT_EQ(read, ParseJson(R"({"installdir": {"dataType": 2,
                                   "valueData": "C:\\Program Files\\QX %Nope%C:\\Program Files\\Kaviro%"}})"));
     read = ResultOf(Ask(service, 4, {{"keyPath", Kaviro}, {"regKeyValueName", "InstallDir"}, {"expandString", false}}));
@@ -62,13 +63,25 @@ TEST(RegistryServiceRules, WritesKeepTheFormOfTheirType) {
         Json stored;  // null: refused as internal error
     };
     const Case cases[] = {
-        {4, -1, 4294967295u},       {4, 7, 7},          {4, "7", Json()},     {4, 4294967296, Json()},
-        {11, -1, 18446744073709551615u}, {1, "", ""},    {1, 5, Json()},       {6, "HKLM\\X", "HKLM\\X"},
-        {3, Json::array({1, 2, 255}), "AQL/"}, {3, "AQL/", "AQL/"}, {3, Json::array({256}), Json()}, {3, "%%", Json()},
-        {7, "one", Json::array({"one"})}, {7, Json::array({"a", "b"}), Json::array({"a", "b"})}, {7, Json::array({1}), Json()},
+        {4, -1, 4294967295u},
+        {4, 7, 7},
+        {4, "7", Json()},
+        {4, 4294967296, Json()},
+        {11, -1, 18446744073709551615u},
+        {1, "", ""},
+        {1, 5, Json()},
+        {6, "HKLM\\X", "HKLM\\X"},
+        {3, Json::array({1, 2, 255}), "AQL/"},
+        {3, "AQL/", "AQL/"},
+        {3, Json::array({256}), Json()},
+        {3, "%%", Json()},
+        {7, "one", Json::array({"one"})},
+        {7, Json::array({"a", "b"}), Json::array({"a", "b"})},
+        {7, Json::array({1}), Json()},
     };
     for (const auto& c : cases) {
-        Json request{{"requestedDataType", c.type}, {"keyPath", Kaviro}, {"regKeyValueName", "V"}, {"writeDataValue", c.value}};
+        Json request{
+            {"requestedDataType", c.type}, {"keyPath", Kaviro}, {"regKeyValueName", "V"}, {"writeDataValue", c.value}};
         auto reply = Ask(service, 16, request);
         if (c.stored.is_null()) {
             EXPECT_EQ(reply.Status, WindowsRegistryServiceErrors::InternalError) << c.value;
@@ -88,16 +101,21 @@ TEST(RegistryServiceRules, RequestsTheSdkWouldRefuseAreAnsweredWithTheirStatuses
     EXPECT_EQ(Ask(service, 4, {{"keyPath", Kaviro}}).Status, WindowsRegistryServiceErrors::RegValueNameNullError);
     EXPECT_EQ(Ask(service, 16, {{"requestedDataType", 1}, {"keyPath", Kaviro}, {"regKeyValueName", "V"}}).Status,
               WindowsRegistryServiceErrors::WriteDataValueNullError);
-    EXPECT_EQ(Ask(service, 16, {{"requestedDataType", 8}, {"keyPath", Kaviro}, {"regKeyValueName", "V"}, {"writeDataValue", 1}}).Status,
+    EXPECT_EQ(Ask(service, 16,
+                  {{"requestedDataType", 8}, {"keyPath", Kaviro}, {"regKeyValueName", "V"}, {"writeDataValue", 1}})
+                  .Status,
               WindowsRegistryServiceErrors::InvalidRequestedValueDataType);
     EXPECT_EQ(Ask(service, 0x20, {{"keyPath", "HKLM"}}).Status, WindowsRegistryServiceErrors::KeyPathNotAllowedError);
-    EXPECT_EQ(Ask(service, 2, {{"keyPath", "HKLM\\Security\\Sub"}}).Status, WindowsRegistryServiceErrors::KeyPathNotAllowedError);
-    EXPECT_EQ(Ask(service, 8, {{"keyPath", "HKLM\\SOFTWARE\\Failing\\Below"}}).Status, WindowsRegistryServiceErrors::InternalError);
+    EXPECT_EQ(Ask(service, 2, {{"keyPath", "HKLM\\Security\\Sub"}}).Status,
+              WindowsRegistryServiceErrors::KeyPathNotAllowedError);
+    EXPECT_EQ(Ask(service, 8, {{"keyPath", "HKLM\\SOFTWARE\\Failing\\Below"}}).Status,
+              WindowsRegistryServiceErrors::InternalError);
 }
 
 TEST(RegistryServiceRules, AProfileThatCannotBeServedIsRefused) {
-    for (const char* data : {R"([])", R"({"keys": {"HKXX\\A": {}}})", R"({"keys": {"HKLM\\A": {"v": {"valueData": 1}}}})",
-                             R"({"environment": {"A": 1}})", R"({"notAllowed": ["Nowhere\\A"]})"})
+    for (const char* data :
+         {R"([])", R"({"keys": {"HKXX\\A": {}}})", R"({"keys": {"HKLM\\A": {"v": {"valueData": 1}}}})",
+          R"({"environment": {"A": 1}})", R"({"notAllowed": ["Nowhere\\A"]})"})
         EXPECT_THROW(RegistryService(ParseJson(data)), std::invalid_argument) << data;
 }
 
@@ -111,7 +129,8 @@ TEST_F(RegistryThroughTheSdk, ReadWriteTestAndDelete) {
     auto version = Reg::ReadRegistryValueAsync(Kaviro, "Version").get();
     EXPECT_EQ(version.DataType, RegistryValueDataTypes::REG_SZ);
     EXPECT_EQ(version.DataValue, "1.21.0.0");
-    auto location = Reg::ReadRegistryValueAsync("HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro", "FeatureFileLocation").get();
+    auto location =
+        Reg::ReadRegistryValueAsync("HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro", "FeatureFileLocation").get();
     EXPECT_EQ(location.DataValue, "C:\\QX");
 
     const char* key = "HKCU\\SOFTWARE\\QX\\Test\\Deep";
@@ -155,9 +174,12 @@ TEST_F(RegistryThroughTheSdk, StatusesTheServiceMeetsOnItsOwnCarryTheTablesText)
         std::int32_t status;
     };
     const Case cases[] = {
-        {[] { return Reg::CheckKeyPathExistsAsync("HKEY_NOWHERE\\A"); }, WindowsRegistryServiceErrors::InvalidRootKeyError},
-        {[] { return Reg::WriteRegistryKeyAsync("HKLM\\SECURITY\\X"); }, WindowsRegistryServiceErrors::KeyPathNotAllowedError},
-        {[] { return Reg::DeleteRegistryKeyAsync("HKLM\\Missing"); }, WindowsRegistryServiceErrors::KeyPathNotFoundError},
+        {[] { return Reg::CheckKeyPathExistsAsync("HKEY_NOWHERE\\A"); },
+         WindowsRegistryServiceErrors::InvalidRootKeyError},
+        {[] { return Reg::WriteRegistryKeyAsync("HKLM\\SECURITY\\X"); },
+         WindowsRegistryServiceErrors::KeyPathNotAllowedError},
+        {[] { return Reg::DeleteRegistryKeyAsync("HKLM\\Missing"); },
+         WindowsRegistryServiceErrors::KeyPathNotFoundError},
         {[] { return Reg::WriteRegistryValueAsync(Kaviro, "V", static_cast<RegistryValueDataTypes>(9), 1); },
          WindowsRegistryServiceErrors::InvalidRequestedValueDataType},
         {[] { return Reg::WriteRegistryValueAsync(Kaviro, "V", RegistryValueDataTypes::REG_DWORD, "text"); },

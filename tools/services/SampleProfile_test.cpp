@@ -25,12 +25,17 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     using SDKs::FileSystemSDK::FileSystemHelper;
     EXPECT_THAT(*FileSystemHelper::ReadTextFileAsync("C:\\ProgramData\\QX\\Kaviro\\Readme.txt").get(),
                 ::testing::StartsWith("Velmo sample machine"));
-    EXPECT_EQ(FileSystemHelper::GetFileSystemObjectAsync("C:\\Program Files\\QX\\Kaviro\\Kaviro.exe").get().FileVersion, "1.21.0.0");
+    EXPECT_EQ(FileSystemHelper::GetFileSystemObjectAsync("C:\\Program Files\\QX\\Kaviro\\Kaviro.exe").get().FileVersion,
+              "1.21.0.0");
 
     using SDKs::WindowsRegistrySDK::WindowsRegistryHelper;
-    EXPECT_EQ(WindowsRegistryHelper::ReadRegistryValueAsync("HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro", "InstallDir", true).get().DataValue,
-              "C:\\Program Files\\QX\\Kaviro");
-    EXPECT_TRUE(WindowsRegistryHelper::CheckKeyPathExistsAsync("HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro").get());
+    EXPECT_EQ(
+        WindowsRegistryHelper::ReadRegistryValueAsync("HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro", "InstallDir", true)
+            .get()
+            .DataValue,
+        "C:\\Program Files\\QX\\Kaviro");
+    EXPECT_TRUE(
+        WindowsRegistryHelper::CheckKeyPathExistsAsync("HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro").get());
 
     using SDKs::SmbiosSDK::SMBiosHelper;
     EXPECT_THAT(SMBiosHelper::ReadString(0, 5).get(), ElementsAre("QXB1.21"));
@@ -40,8 +45,9 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
 
     using SDKs::WMISDK::WMIHelper;
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");
-    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration", "Name = 'WakeOnLAN'",
-                                                               "ROOT\\QX\\InstrumentedBIOS").get(),
+    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration",
+                                                               "Name = 'WakeOnLAN'", "ROOT\\QX\\InstrumentedBIOS")
+                  .get(),
               "Disable");
 }
 

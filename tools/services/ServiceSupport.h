@@ -12,8 +12,8 @@
 
 namespace Velmo::Tools::Services {
 
-using ::Velmo::Platform::Json;
 using NativeRpc::ServiceReply;
+using ::Velmo::Platform::Json;
 
 // The request as a JSON object; nothing when it is not one.
 std::optional<Json> ParseRequest(const std::string& message);

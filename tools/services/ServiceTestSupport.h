@@ -32,7 +32,8 @@ protected:
         simulator->Start();
     }
     void TearDown() override {
-        Qx::Bridge::Client::RpcClient::GetClientForEndpoint(Qx::Bridge::Client::RpcClient::SysInfoEndpoint)->CloseConnection();
+        Qx::Bridge::Client::RpcClient::GetClientForEndpoint(Qx::Bridge::Client::RpcClient::SysInfoEndpoint)
+            ->CloseConnection();
     }
 
     ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;  // before the simulator: its sockets go first

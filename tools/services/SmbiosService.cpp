@@ -39,10 +39,14 @@ Json FieldValue(const std::string& formatted, std::size_t offset, std::size_t wi
     for (std::size_t i = 0; i < width; ++i)
         bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(formatted[offset + i])) << (8 * i);
     switch (width) {
-        case 1: return static_cast<std::uint8_t>(bits);
-        case 2: return static_cast<std::int16_t>(bits);
-        case 4: return static_cast<std::int32_t>(bits);
-        default: return static_cast<std::int64_t>(bits);
+        case 1:
+            return static_cast<std::uint8_t>(bits);
+        case 2:
+            return static_cast<std::int16_t>(bits);
+        case 4:
+            return static_cast<std::int32_t>(bits);
+        default:
+            return static_cast<std::int64_t>(bits);
     }
 }
 
@@ -78,17 +82,20 @@ SmbiosService::SmbiosService(const Json& data) {
             auto bytes = entry.is_object() && entry.contains("data") && entry["data"].is_string()
                              ? HexBytes(entry["data"].get_ref<const std::string&>())
                              : std::optional<std::string>();
-            if (!bytes || bytes->size() > 251) BadProfile(Module, "a structure of type " + name + " has no hexadecimal \"data\"");
+            if (!bytes || bytes->size() > 251)
+                BadProfile(Module, "a structure of type " + name + " has no hexadecimal \"data\"");
             Structure s;
             s.formatted = std::string{static_cast<char>(type), static_cast<char>(4 + bytes->size()), 0, 0} + *bytes;
             for (const Json& text : entry.value("strings", Json::array())) {
-                if (!text.is_string()) BadProfile(Module, "a structure of type " + name + " has strings that are not texts");
+                if (!text.is_string())
+                    BadProfile(Module, "a structure of type " + name + " has strings that are not texts");
                 s.strings.push_back(text.get<std::string>());
             }
             std::optional<std::uint32_t> handle;
             if (entry.contains("handle")) {
                 handle = ::Velmo::Platform::ReadInteger<std::uint16_t>(entry["handle"]);
-                if (!handle || !handles.insert(*handle).second) BadProfile(Module, "a structure of type " + name + " has a bad handle");
+                if (!handle || !handles.insert(*handle).second)
+                    BadProfile(Module, "a structure of type " + name + " has a bad handle");
             }
             t.instances.push_back(std::move(s));
             pending.emplace_back(&t.instances.back(), handle);
@@ -110,7 +117,8 @@ std::variant<std::int32_t, const SmbiosService::Type*> SmbiosService::TypeOf(con
     auto type = IntMember(request, "type");
     if (!type || *type < 0 || *type > 255) return Errors::RequestTypeUnknownError;
     auto it = types_.find(*type);
-    if (it == types_.end() || (!it->second.status && it->second.instances.empty())) return Errors::RequestTypeNotSupportError;
+    if (it == types_.end() || (!it->second.status && it->second.instances.empty()))
+        return Errors::RequestTypeNotSupportError;
     if (it->second.status) return *it->second.status;
     return &it->second;
 }
@@ -169,25 +177,31 @@ ServiceReply SmbiosService::Handle(std::uint32_t command, const std::string& mes
     auto request = ParseRequest(message);
     if (!request) return StatusReply(Errors::InternalError);
     switch (static_cast<Commands>(command)) {
-        case Commands::ReadType: return ReadType(*request);
+        case Commands::ReadType:
+            return ReadType(*request);
         case Commands::ReadString:
         case Commands::ReadByte:
         case Commands::ReadWord:
         case Commands::ReadDWord:
-        case Commands::ReadQWord: return ReadField(*request, command);
-        default: return StatusReply(Errors::FunctionNotFoundError);
+        case Commands::ReadQWord:
+            return ReadField(*request, command);
+        default:
+            return StatusReply(Errors::FunctionNotFoundError);
     }
 }
 
 void SmbiosService::Install(NativeRpc::ServiceHost& host) {
     for (std::uint32_t id = 1; id <= 7; ++id)
-        host.On(std::string(Module), id, [self = shared_from_this(), id](const std::string& message, const NativeRpc::ProgressSink&) {
-            return self->Handle(id, message);
-        });
+        host.On(std::string(Module), id,
+                [self = shared_from_this(), id](const std::string& message, const NativeRpc::ProgressSink&) {
+                    return self->Handle(id, message);
+                });
 }
 
 namespace {
-void InstallSmbios(const ServiceContext& context) { std::make_shared<SmbiosService>(context.Data)->Install(context.Host); }
+void InstallSmbios(const ServiceContext& context) {
+    std::make_shared<SmbiosService>(context.Data)->Install(context.Host);
+}
 }  // namespace
 
 VELMO_SIMULATED_SERVICE("SMBiosService", Qx::Bridge::Client::RpcClient::SysInfoEndpoint, &InstallSmbios);

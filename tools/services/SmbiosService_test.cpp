@@ -12,9 +12,9 @@ namespace {
 
 using namespace Testing;
 using namespace Qx::Bridge::Client::SDKs::SmbiosSDK;
+using Enums::SmbiosServiceErrors;
 using Qx::Bridge::Client::SDKs::Bytes;
 using ::testing::ElementsAre;
-using Enums::SmbiosServiceErrors;
 using Sm = SMBiosHelper;
 
 // Type 0: vendor (string 1) at 4, version (2) at 5, a word 0xF000 at 6, date (3) at 8, a byte 0xFF at 9,
@@ -36,13 +36,18 @@ TEST(SmbiosServiceRules, StructuresAreLaidOutAsTheTableHoldsThem) {
     SmbiosService service(kData);
     auto raw = ::Velmo::Platform::Base64Decode(ResultOf(service.Handle(1, "dummy")).get<std::string>());
     ASSERT_TRUE(raw);
-    std::string type0 = std::string("\x00\x16\x00\x00", 4) + std::string("\x01\x02\x00\xF0\x03\xFF\x80\0\0\0\0\0\0\x80\xFE\xFF\xFF\xFF", 18) +
-                        std::string("QX\0QXB1.21 (1.21)\0" "05/12/2025\0\0", 30);
+    std::string type0 = std::string("\x00\x16\x00\x00", 4) +
+                        std::string("\x01\x02\x00\xF0\x03\xFF\x80\0\0\0\0\0\0\x80\xFE\xFF\xFF\xFF", 18) +
+                        std::string(
+                            "QX\0QXB1.21 (1.21)\0"
+                            "05/12/2025\0\0",
+                            30);
     EXPECT_EQ(raw->substr(0, type0.size()), type0);
     // The two type-17 structures take the free handles 1 and 2; the table ends with type 127.
     auto type17 = ResultOf(service.Handle(2, R"({"type":17})"));
     EXPECT_EQ(type17["instance"], 2);
-    EXPECT_EQ(::Velmo::Platform::Base64Decode(type17["2"].get<std::string>()), std::string("\x11\x06\x02\x00\x00\x00\x00\x00", 8));
+    EXPECT_EQ(::Velmo::Platform::Base64Decode(type17["2"].get<std::string>()),
+              std::string("\x11\x06\x02\x00\x00\x00\x00\x00", 8));
     EXPECT_EQ(raw->substr(raw->size() - 6), std::string("\x7F\x04\xFF\xFF\x00\x00", 6));
 }
 
@@ -51,7 +56,8 @@ TEST(SmbiosServiceRules, FieldsAreWrittenSignedButBytesAndAreRefusedOutsideTheSt
     EXPECT_EQ(ResultOf(service.Handle(4, R"({"type":0,"index":9})"))["1"], 255);
     EXPECT_EQ(ResultOf(service.Handle(5, R"({"type":0,"index":6})"))["1"], -4096);
     EXPECT_EQ(ResultOf(service.Handle(6, R"({"type":0,"index":18})"))["1"], -2);
-    EXPECT_EQ(ResultOf(service.Handle(7, R"({"type":0,"index":10})"))["1"], std::numeric_limits<std::int64_t>::min() + 0x80);
+    EXPECT_EQ(ResultOf(service.Handle(7, R"({"type":0,"index":10})"))["1"],
+              std::numeric_limits<std::int64_t>::min() + 0x80);
     EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":17,"index":16})")), ParseJson(R"({"instance":2,"1":"DIMM A"})"));
     EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":0,"index":0})"))["1"], "");  // string number 0 is no string
     EXPECT_EQ(service.Handle(7, R"({"type":0,"index":20})").Status, SmbiosServiceErrors::RequestIndexNotSupportError);
@@ -64,8 +70,9 @@ TEST(SmbiosServiceRules, FieldsAreWrittenSignedButBytesAndAreRefusedOutsideTheSt
 }
 
 TEST(SmbiosServiceRules, AProfileThatCannotBeServedIsRefused) {
-    for (const char* data : {R"({"structures": {"x": []}})", R"({"structures": {"300": []}})", R"({"structures": {"1": [{"data": "0"}]}})",
-                             R"({"structures": {"1": [{"data": "00", "handle": 1}, {"data": "00", "handle": 1}]}})"})
+    for (const char* data :
+         {R"({"structures": {"x": []}})", R"({"structures": {"300": []}})", R"({"structures": {"1": [{"data": "0"}]}})",
+          R"({"structures": {"1": [{"data": "00", "handle": 1}, {"data": "00", "handle": 1}]}})"})
         EXPECT_THROW(SmbiosService(ParseJson(data)), std::invalid_argument) << data;
 }
 
@@ -103,7 +110,8 @@ TEST_F(SmbiosThroughTheSdk, StatusesTheServiceMeetsOnItsOwnCarryTheTablesText) {
     } cases[] = {
         {[] { return FailureOf([] { return Sm::ReadString(300, 4); }); }, SmbiosServiceErrors::RequestTypeUnknownError},
         {[] { return FailureOf([] { return Sm::ReadType(3); }); }, SmbiosServiceErrors::RequestTypeNotSupportError},
-        {[] { return FailureOf([] { return Sm::ReadQWord(0, 20); }); }, SmbiosServiceErrors::RequestIndexNotSupportError},
+        {[] { return FailureOf([] { return Sm::ReadQWord(0, 20); }); },
+         SmbiosServiceErrors::RequestIndexNotSupportError},
         {[] { return FailureOf([] { return Sm::ReadString(9, 4); }); }, SmbiosServiceErrors::EncodedStringError},
     };
     for (const auto& c : cases) {
@@ -119,12 +127,14 @@ TEST_F(SmbiosTable, EveryStatusOfTheTableReachesTheCallerWithItsText) {
     Json data{{"structures", Json::object()}};
     auto rows = RowsOf(Enums::SmbiosServiceErrors::ErrorMessages());
     ASSERT_EQ(rows.size(), 7u);
-    for (std::size_t i = 0; i < rows.size(); ++i) data["structures"][std::to_string(100 + i)] = StatusData(rows[i].status);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        data["structures"][std::to_string(100 + i)] = StatusData(rows[i].status);
     Serve("SMBiosService", data);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto type = static_cast<std::int32_t>(100 + i);
-        for (auto e : {FailureOf([&] { return Sm::ReadType(type); }), FailureOf([&] { return Sm::ReadString(type, 4); }),
-                       FailureOf([&] { return Sm::ReadWord(type, 4); })}) {
+        for (auto e :
+             {FailureOf([&] { return Sm::ReadType(type); }), FailureOf([&] { return Sm::ReadString(type, 4); }),
+              FailureOf([&] { return Sm::ReadWord(type, 4); })}) {
             EXPECT_EQ(e.HResult(), rows[i].status);
             EXPECT_EQ(e.Message(), rows[i].text);
         }

@@ -14,9 +14,9 @@
 
 namespace Velmo::Tools {
 
+using Platform::NativeRpc::ServiceReply;
 using Qx::Bridge::Client::SDKs::SystemPropertiesSDK::Enums::SystemPropertiesServiceCommands;
 using Qx::Bridge::Client::SDKs::SystemPropertiesSDK::Enums::SystemPropertiesServiceErrors;
-using Platform::NativeRpc::ServiceReply;
 using Registration = SimulatedSystemProperties::Registration;
 
 struct SimulatedSystemProperties::State {
@@ -133,7 +133,8 @@ struct Kind {
     std::vector<Registration> SimulatedSystemProperties::State::*list;
 };
 constexpr Kind kPower{"powerEventType", "eventAction", "commandParams", &SimulatedSystemProperties::State::power};
-constexpr Kind kCorvel{"corvelEventType", "corvelEventAction", "commandParams", &SimulatedSystemProperties::State::corvel};
+constexpr Kind kCorvel{"corvelEventType", "corvelEventAction", "commandParams",
+                       &SimulatedSystemProperties::State::corvel};
 constexpr Kind kAppPackage{"catalogEvent", "catalogAction", "catalogActionParams",
                            &SimulatedSystemProperties::State::appPackage};
 
@@ -191,7 +192,9 @@ ServiceReply Launch(SimulatedSystemProperties::State& state, std::uint32_t comma
 
 void InstallHandlers(const StatePtr& state, Platform::NativeRpc::ServiceHost& host) {
     using C = SystemPropertiesServiceCommands;
-    auto on = [&host, &state](C command, std::function<ServiceReply(SimulatedSystemProperties::State&, const std::string&)> handle) {
+    auto on = [&host, &state](
+                  C command,
+                  std::function<ServiceReply(SimulatedSystemProperties::State&, const std::string&)> handle) {
         host.On(kModule, static_cast<std::uint32_t>(command),
                 [state, handle](const std::string& message, const Platform::NativeRpc::ProgressSink&) {
                     return handle(*state, message);
@@ -249,11 +252,16 @@ void InstallHandlers(const StatePtr& state, Platform::NativeRpc::ServiceHost& ho
         s.stubExecuted = (*request)["launched"].get<bool>();
         return Answer(0, "result");
     });
-    on(C::RegisterPowerEvent, [](SimulatedSystemProperties::State& s, const std::string& m) { return Register(kPower, s, m); });
-    on(C::UnregisterPowerEvent, [](SimulatedSystemProperties::State& s, const std::string& m) { return Unregister(kPower, s, m); });
-    on(C::RegisterCorvelEvent, [](SimulatedSystemProperties::State& s, const std::string& m) { return Register(kCorvel, s, m); });
-    on(C::UnregisterCorvelEvent, [](SimulatedSystemProperties::State& s, const std::string& m) { return Unregister(kCorvel, s, m); });
-    on(C::RegisterAppPackageEvent, [](SimulatedSystemProperties::State& s, const std::string& m) { return Register(kAppPackage, s, m); });
+    on(C::RegisterPowerEvent,
+       [](SimulatedSystemProperties::State& s, const std::string& m) { return Register(kPower, s, m); });
+    on(C::UnregisterPowerEvent,
+       [](SimulatedSystemProperties::State& s, const std::string& m) { return Unregister(kPower, s, m); });
+    on(C::RegisterCorvelEvent,
+       [](SimulatedSystemProperties::State& s, const std::string& m) { return Register(kCorvel, s, m); });
+    on(C::UnregisterCorvelEvent,
+       [](SimulatedSystemProperties::State& s, const std::string& m) { return Unregister(kCorvel, s, m); });
+    on(C::RegisterAppPackageEvent,
+       [](SimulatedSystemProperties::State& s, const std::string& m) { return Register(kAppPackage, s, m); });
     on(C::GetSubscriptions, [](SimulatedSystemProperties::State& s, const std::string& message) {
         if (!RequestObject(message)) return kBadJson;
         std::lock_guard lock(s.mutex);
@@ -265,7 +273,8 @@ void InstallHandlers(const StatePtr& state, Platform::NativeRpc::ServiceHost& ho
 }
 
 void InstallFromProfile(const ServiceContext& context) {
-    if (!context.Data.is_object()) throw std::invalid_argument("the profile's \"SystemPropertiesService\" is not an object");
+    if (!context.Data.is_object())
+        throw std::invalid_argument("the profile's \"SystemPropertiesService\" is not an object");
     SimulatedSystemProperties::Install(context.Host, context.Data);
 }
 
@@ -325,11 +334,13 @@ SimulatedSystemProperties::WakeUp SimulatedSystemProperties::SetupCompleted(std:
     return w;
 }
 
-std::vector<SimulatedSystemProperties::WakeUp> SimulatedSystemProperties::PowerEventOccurred(std::uint32_t powerEvent) const {
+std::vector<SimulatedSystemProperties::WakeUp> SimulatedSystemProperties::PowerEventOccurred(
+    std::uint32_t powerEvent) const {
     std::lock_guard lock(state_->mutex);
     return WakeUpsFor(state_->power, powerEvent);
 }
-std::vector<SimulatedSystemProperties::WakeUp> SimulatedSystemProperties::CorvelEventOccurred(std::uint32_t corvelEvent) const {
+std::vector<SimulatedSystemProperties::WakeUp> SimulatedSystemProperties::CorvelEventOccurred(
+    std::uint32_t corvelEvent) const {
     std::lock_guard lock(state_->mutex);
     return WakeUpsFor(state_->corvel, corvelEvent);
 }
@@ -340,8 +351,7 @@ WakeUpDelivery DeliverWakeUp(const SimulatedSystemProperties::WakeUp& wakeUp,
     std::string running;
     try {
         running = Package::Current().Id().FamilyName();
-    } catch (const NoPackageIdentityError&) {
-    }
+    } catch (const NoPackageIdentityError&) {}
     if (wakeUp.PackageFamilyName != running) throw std::invalid_argument("the wake-up is addressed to another package");
     ValueSet message = ValueSet::FromJson(wakeUp.Message);
     auto activation = AppServiceActivation::Create(wakeUp.AppServiceName, "");

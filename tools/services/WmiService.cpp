@@ -22,7 +22,9 @@ constexpr std::int32_t kSettingNotFound = 1;
 constexpr std::int32_t kSettingValueRefused = 2;
 constexpr std::int32_t kUnknownBiosCommand = 1;
 
-bool IsReturnDataSize(std::int32_t size) { return size == 0 || size == 4 || size == 128 || size == 1024 || size == 4096; }
+bool IsReturnDataSize(std::int32_t size) {
+    return size == 0 || size == 4 || size == 128 || size == 1024 || size == 4096;
+}
 
 const Json* PropertyOf(const Json& instance, std::string_view name) {
     for (const auto& [n, v] : instance.items())
@@ -107,7 +109,8 @@ WmiService::WmiService(const Json& data) {
             if (!c.status) {
                 if (!instances.is_array()) BadProfile(Module, "class " + className + " is not an array of instances");
                 for (const Json& instance : instances) {
-                    if (!instance.is_object()) BadProfile(Module, "class " + className + " has an instance that is not an object");
+                    if (!instance.is_object())
+                        BadProfile(Module, "class " + className + " has an instance that is not an object");
                     for (const auto& [p, value] : instance.items()) ProfileStatus(value);
                     if (SameName(nsName, BiosNamespace) && IsBiosSetting(instance))
                         defaults_.push_back(Json{{"Name", *PropertyOf(instance, "Name")},
@@ -146,8 +149,10 @@ ServiceReply WmiService::ExecuteBiosCommand(const Json& request) const {
     const Json input = request.value("inputData", Json());
     if (*inputSize != 0 && input.is_null()) return StatusReply(Errors::InputDataNullError);
     if (!input.is_null()) {
-        auto bytes = input.is_string() ? ::Velmo::Platform::Base64Decode(input.get_ref<const std::string&>()) : std::nullopt;
-        if (!bytes || bytes->size() != static_cast<std::size_t>(*inputSize)) return StatusReply(Errors::InputDataInvalidError);
+        auto bytes =
+            input.is_string() ? ::Velmo::Platform::Base64Decode(input.get_ref<const std::string&>()) : std::nullopt;
+        if (!bytes || bytes->size() != static_cast<std::size_t>(*inputSize))
+            return StatusReply(Errors::InputDataInvalidError);
     }
     auto returnSize = IntMember(request, "returnDataSize");
     if (!returnSize) return StatusReply(Errors::ReturnDataSizeNullError);
@@ -210,7 +215,8 @@ ServiceReply WmiService::SetBiosSetting(const Json& request) {
         if (!SameName(ns.name, BiosNamespace)) continue;
         for (auto& c : ns.classes)
             for (Json& instance : c.instances) {
-                if (!IsBiosSetting(instance) || !SameName(PropertyOf(instance, "Name")->get_ref<const std::string&>(), *name))
+                if (!IsBiosSetting(instance) ||
+                    !SameName(PropertyOf(instance, "Name")->get_ref<const std::string&>(), *name))
                     continue;
                 if (const Json* possible = PropertyOf(instance, "PossibleValues"); possible && possible->is_array()) {
                     bool allowed = false;
@@ -313,19 +319,27 @@ ServiceReply WmiService::Unregister(const Json& request) {
     return ResultReply(stopped ? Results::SpecifiedEventIdWasRemoved : Results::SpecifiedEventIdIsNotRegistered);
 }
 
-ServiceReply WmiService::Handle(std::uint32_t command, const std::string& message, const NativeRpc::ProgressSink& progress,
-                                const NativeRpc::ServiceHost* host) {
+ServiceReply WmiService::Handle(std::uint32_t command, const std::string& message,
+                                const NativeRpc::ProgressSink& progress, const NativeRpc::ServiceHost* host) {
     auto request = ParseRequest(message);
     if (!request) return StatusReply(Errors::FailedToParseJsonError);
     switch (static_cast<Commands>(command)) {
-        case Commands::ExecuteBiosWmiCommand: return ExecuteBiosCommand(*request);
-        case Commands::RegisterBiosWmiEventNotification: return Listen(*request, progress, host);
-        case Commands::UnregisterBiosWmiEventNotification: return Unregister(*request);
-        case Commands::GetWmiPropertyValue: return GetProperty(*request, false);
-        case Commands::GetWmiPropertyMultiValues: return GetProperty(*request, true);
-        case Commands::SetBiosSetting: return SetBiosSetting(*request);
-        case Commands::SetBiosSystemDefaults: return SetBiosDefaults();
-        case Commands::GetWmiClassObjectText: return GetClassObjectText(*request, progress);
+        case Commands::ExecuteBiosWmiCommand:
+            return ExecuteBiosCommand(*request);
+        case Commands::RegisterBiosWmiEventNotification:
+            return Listen(*request, progress, host);
+        case Commands::UnregisterBiosWmiEventNotification:
+            return Unregister(*request);
+        case Commands::GetWmiPropertyValue:
+            return GetProperty(*request, false);
+        case Commands::GetWmiPropertyMultiValues:
+            return GetProperty(*request, true);
+        case Commands::SetBiosSetting:
+            return SetBiosSetting(*request);
+        case Commands::SetBiosSystemDefaults:
+            return SetBiosDefaults();
+        case Commands::GetWmiClassObjectText:
+            return GetClassObjectText(*request, progress);
     }
     return StatusReply(Errors::FunctionNotFoundError);
 }
@@ -333,11 +347,12 @@ ServiceReply WmiService::Handle(std::uint32_t command, const std::string& messag
 void WmiService::Install(NativeRpc::ServiceHost& host) {
     for (Commands command : {Commands::ExecuteBiosWmiCommand, Commands::RegisterBiosWmiEventNotification,
                              Commands::UnregisterBiosWmiEventNotification, Commands::GetWmiPropertyValue,
-                             Commands::GetWmiPropertyMultiValues, Commands::SetBiosSetting, Commands::SetBiosSystemDefaults,
-                             Commands::GetWmiClassObjectText}) {
+                             Commands::GetWmiPropertyMultiValues, Commands::SetBiosSetting,
+                             Commands::SetBiosSystemDefaults, Commands::GetWmiClassObjectText}) {
         auto id = static_cast<std::uint32_t>(command);
         host.On(std::string(Module), id,
-                [self = shared_from_this(), id, host = &host](const std::string& message, const NativeRpc::ProgressSink& progress) {
+                [self = shared_from_this(), id, host = &host](const std::string& message,
+                                                              const NativeRpc::ProgressSink& progress) {
                     return self->Handle(id, message, progress, host);
                 });
     }

@@ -77,7 +77,8 @@ private:
     ServiceReply SetBiosSetting(const Json& request);
     ServiceReply SetBiosDefaults();
     ServiceReply GetClassObjectText(const Json& request, const NativeRpc::ProgressSink& progress) const;
-    ServiceReply Listen(const Json& request, const NativeRpc::ProgressSink& progress, const NativeRpc::ServiceHost* host);
+    ServiceReply Listen(const Json& request, const NativeRpc::ProgressSink& progress,
+                        const NativeRpc::ServiceHost* host);
     ServiceReply Unregister(const Json& request);
 
     mutable std::mutex dataMutex_;

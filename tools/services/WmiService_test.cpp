@@ -15,10 +15,10 @@ namespace {
 
 using namespace Testing;
 using namespace Qx::Bridge::Client::SDKs::WMISDK;
-using Qx::Bridge::Client::SDKs::Bytes;
-using ::testing::ElementsAre;
 using Enums::BiosWmiEventNotificationResult;
 using Enums::WMIServiceErrors;
+using Qx::Bridge::Client::SDKs::Bytes;
+using ::testing::ElementsAre;
 using Wmi = WMIHelper;
 
 const Json kData = ParseJson(R"({
@@ -53,9 +53,14 @@ Json ResultOf(const NativeRpc::ServiceReply& reply) {
 TEST(WmiServiceRules, BiosCommandsAnswerFromTheTableAtTheSizeAskedFor) {
     WmiService service(kData);
     auto request = [](Json input, std::int32_t inputSize, std::int32_t returnSize) {
-        return Json{{"command", 1}, {"commandType", 2}, {"inputDataSize", inputSize}, {"inputData", input}, {"returnDataSize", returnSize}};
+        return Json{{"command", 1},
+                    {"commandType", 2},
+                    {"inputDataSize", inputSize},
+                    {"inputData", input},
+                    {"returnDataSize", returnSize}};
     };
-    EXPECT_EQ(ResultOf(Ask(service, 2, request(nullptr, 0, 4))), ParseJson(R"({"returnCode":0,"returnData":"AQIDBA=="})"));
+    EXPECT_EQ(ResultOf(Ask(service, 2, request(nullptr, 0, 4))),
+              ParseJson(R"({"returnCode":0,"returnData":"AQIDBA=="})"));
     EXPECT_EQ(ResultOf(Ask(service, 2, request("AAA=", 2, 128)))["returnData"],
               ::Velmo::Platform::Base64Encode(std::string("\x01\x02\x03\x04", 4) + std::string(124, '\0')));
     EXPECT_EQ(ResultOf(Ask(service, 2, request(nullptr, 0, 0)))["returnData"], "");
@@ -92,7 +97,8 @@ TEST(WmiServiceRules, BiosCommandsAnswerFromTheTableAtTheSizeAskedFor) {
 TEST(WmiServiceRules, PropertyReadsAndTheirRefusals) {
     WmiService service(kData);
     auto read = [&](Json request, bool all = false) { return Ask(service, all ? 0x20 : 0x10, request); };
-    Json cores{{"property", "cores"}, {"wmiClass", "win32_processor"}, {"filter", nullptr}, {"wmiNamespace", "root\\cimv2"}};
+    Json cores{
+        {"property", "cores"}, {"wmiClass", "win32_processor"}, {"filter", nullptr}, {"wmiNamespace", "root\\cimv2"}};
     EXPECT_EQ(ResultOf(read(cores)), 8);
     EXPECT_EQ(ResultOf(read(cores, true)), (Json{8, 4}));
     cores["filter"] = "DeviceID = 'cpu1'";
@@ -109,12 +115,19 @@ TEST(WmiServiceRules, PropertyReadsAndTheirRefusals) {
         {{{"wmiClass", "C"}, {"wmiNamespace", "N"}}, WMIServiceErrors::GetWmiPropertyNullError},
         {{{"property", "P"}, {"wmiNamespace", "N"}}, WMIServiceErrors::GetWmiClassNullError},
         {{{"property", "P"}, {"wmiClass", "C"}}, WMIServiceErrors::GetWmiNamespaceNullError},
-        {{{"property", "P"}, {"wmiClass", "C"}, {"wmiNamespace", "ROOT\\Nope"}}, WMIServiceErrors::GetWmiNamespaceInvalidError},
-        {{{"property", "P"}, {"wmiClass", "Nope"}, {"wmiNamespace", "ROOT\\CIMV2"}}, WMIServiceErrors::GetWmiClassInvalidError},
-        {{{"property", "Nope"}, {"wmiClass", "Win32_BaseBoard"}, {"wmiNamespace", "ROOT\\CIMV2"}}, WMIServiceErrors::GetWmiPropertyInvalidError},
-        {{{"property", "Product"}, {"wmiClass", "Win32_BaseBoard"}, {"filter", "Product ="}, {"wmiNamespace", "ROOT\\CIMV2"}},
+        {{{"property", "P"}, {"wmiClass", "C"}, {"wmiNamespace", "ROOT\\Nope"}},
+         WMIServiceErrors::GetWmiNamespaceInvalidError},
+        {{{"property", "P"}, {"wmiClass", "Nope"}, {"wmiNamespace", "ROOT\\CIMV2"}},
+         WMIServiceErrors::GetWmiClassInvalidError},
+        {{{"property", "Nope"}, {"wmiClass", "Win32_BaseBoard"}, {"wmiNamespace", "ROOT\\CIMV2"}},
+         WMIServiceErrors::GetWmiPropertyInvalidError},
+        {{{"property", "Product"},
+          {"wmiClass", "Win32_BaseBoard"},
+          {"filter", "Product ="},
+          {"wmiNamespace", "ROOT\\CIMV2"}},
          WMIServiceErrors::GetWmiFilterInvalidError},
-        {{{"property", "P"}, {"wmiClass", "Win32_Failing"}, {"wmiNamespace", "ROOT\\CIMV2"}}, WMIServiceErrors::InternalError},
+        {{{"property", "P"}, {"wmiClass", "Win32_Failing"}, {"wmiNamespace", "ROOT\\CIMV2"}},
+         WMIServiceErrors::InternalError},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read(c.request).Status, c.status) << c.request;
@@ -128,8 +141,11 @@ TEST(WmiServiceRules, BiosSettingsAnswerTheirReturnCodesAndDefaultsRestoreThePro
         return ResultOf(Ask(service, 0x40, {{"name", name}, {"value", value}, {"password", ""}}));
     };
     auto current = [&](const char* name) {
-        return ResultOf(Ask(service, 0x10, {{"property", "CurrentSetting"}, {"wmiClass", "QXBIOS_BIOSEnumeration"},
-                                            {"filter", std::string("Name = '") + name + "'"}, {"wmiNamespace", Bios}}));
+        return ResultOf(Ask(service, 0x10,
+                            {{"property", "CurrentSetting"},
+                             {"wmiClass", "QXBIOS_BIOSEnumeration"},
+                             {"filter", std::string("Name = '") + name + "'"},
+                             {"wmiNamespace", Bios}}));
     };
     EXPECT_EQ(set("wakeonlan", "enable"), 0);
     EXPECT_EQ(current("WakeOnLAN"), "enable");
@@ -139,14 +155,16 @@ TEST(WmiServiceRules, BiosSettingsAnswerTheirReturnCodesAndDefaultsRestoreThePro
     EXPECT_EQ(ResultOf(Ask(service, 0x80, {{"password", ""}})), 0);
     EXPECT_EQ(current("WakeOnLAN"), "Disable");
     EXPECT_EQ(Ask(service, 0x40, {{"value", "x"}}).Status, WMIServiceErrors::SetBiosSettingNameNullError);
-    EXPECT_EQ(Ask(service, 0x40, {{"name", "x"}, {"value", ""}}).Status, WMIServiceErrors::SetBiosSettingValueNullError);
+    EXPECT_EQ(Ask(service, 0x40, {{"name", "x"}, {"value", ""}}).Status,
+              WMIServiceErrors::SetBiosSettingValueNullError);
 }
 
 TEST(WmiServiceRules, ClassObjectTextIsOneTextPerInstance) {
     WmiService service(kData);
     std::vector<std::string> texts;
-    auto reply = service.Handle(0x100, R"({"wmiClass":"Win32_Processor","filter":"Cores > 1","wmiNamespace":"ROOT\\CIMV2"})",
-                                [&](std::string_view t) { texts.emplace_back(t); });
+    auto reply =
+        service.Handle(0x100, R"({"wmiClass":"Win32_Processor","filter":"Cores > 1","wmiNamespace":"ROOT\\CIMV2"})",
+                       [&](std::string_view t) { texts.emplace_back(t); });
     EXPECT_EQ(reply.Status, WMIServiceErrors::GetWmiFilterInvalidError);
     reply = service.Handle(0x100, R"({"wmiClass":"Win32_Processor","filter":null,"wmiNamespace":"ROOT\\CIMV2"})",
                            [&](std::string_view t) { texts.emplace_back(t); });
@@ -163,7 +181,9 @@ protected:
 
 TEST_F(WmiThroughTheSdk, PropertiesAndBiosCommands) {
     EXPECT_EQ(Wmi::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "21HM");
-    EXPECT_EQ(Wmi::GetWmiPropertyMultiValuesAsync<Qx::Bridge::Client::Utils::JsonArray>("DeviceID", "Win32_Processor").get().Value,
+    EXPECT_EQ(Wmi::GetWmiPropertyMultiValuesAsync<Qx::Bridge::Client::Utils::JsonArray>("DeviceID", "Win32_Processor")
+                  .get()
+                  .Value,
               (Json{"CPU0", "CPU1"}));
     EXPECT_EQ(Wmi::GetWmiPropertyValueAsync<std::int32_t>("Cores", "Win32_Processor", "DeviceID='CPU1'").get(), 4);
     auto answer = Wmi::ExecuteBiosWmiCommandAsync(1, 2, 0, std::nullopt, 4).get();
@@ -176,7 +196,8 @@ TEST_F(WmiThroughTheSdk, PropertiesAndBiosCommands) {
 TEST_F(WmiThroughTheSdk, ABiosSettingWrittenReadsBack) {
     auto read = [](const char* name) {
         return Wmi::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration",
-                                                          std::string("Name='") + name + "'", Bios).get();
+                                                          std::string("Name='") + name + "'", Bios)
+            .get();
     };
     EXPECT_EQ(read("BootMode"), "UEFI");
     EXPECT_EQ(Wmi::SetBiosSettingAsync("BootMode", "Legacy").get(), 0);
@@ -194,10 +215,12 @@ TEST_F(WmiThroughTheSdk, ABiosSettingWrittenReadsBack) {
 
 TEST_F(WmiThroughTheSdk, ClassObjectTextThroughTheCallback) {
     std::vector<std::string> texts;
-    auto result = Wmi::GetWmiClassObjectTextAsync([&](const std::string& t) { texts.push_back(t); }, "Win32_BaseBoard").get();
+    auto result =
+        Wmi::GetWmiClassObjectTextAsync([&](const std::string& t) { texts.push_back(t); }, "Win32_BaseBoard").get();
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Message, R"({"result":1})");
-    EXPECT_THAT(texts, ElementsAre("\ninstance of Win32_BaseBoard\n{\n\tManufacturer = \"QX\";\n\tProduct = \"21HM\";\n};\n"));
+    EXPECT_THAT(texts,
+                ElementsAre("\ninstance of Win32_BaseBoard\n{\n\tManufacturer = \"QX\";\n\tProduct = \"21HM\";\n};\n"));
 }
 
 // What a listening caller has received, safe from the client's threads.
@@ -225,11 +248,13 @@ TEST_F(WmiThroughTheSdk, ABiosEventRaisedDuringTheListeningReachesTheCallbackAnd
     Service().WaitForListeners(1);
     EXPECT_EQ(Service().RaiseBiosEvent(20, 1), 0u);  // filtered out
     EXPECT_EQ(Service().RaiseBiosEvent(24, Json{{"percent", 80}}), 1u);
-    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(24).get(), BiosWmiEventNotificationResult::SpecifiedEventIdWasRemoved);
+    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(24).get(),
+              BiosWmiEventNotificationResult::SpecifiedEventIdWasRemoved);
     EXPECT_EQ(listening.get(), BiosWmiEventNotificationResult::EventListeningStopped);
     EXPECT_THAT(received.Texts(), ElementsAre(ParseJson(R"({"eventId":24,"eventData":1})"),  // the profile's
                                               ParseJson(R"({"eventId":24,"eventData":{"percent":80}})")));
-    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(24).get(), BiosWmiEventNotificationResult::BiosEventNotificationNotRegistered);
+    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(24).get(),
+              BiosWmiEventNotificationResult::BiosEventNotificationNotRegistered);
 }
 
 TEST_F(WmiThroughTheSdk, SeveralListeningsEachWithItsFilterAndTheStopOfAll) {
@@ -238,7 +263,8 @@ TEST_F(WmiThroughTheSdk, SeveralListeningsEachWithItsFilterAndTheStopOfAll) {
     auto allListening = Wmi::RegisterBiosWmiEventNotificationAsync(all.Callback());
     Service().WaitForListeners(2);
     EXPECT_EQ(Service().RaiseBiosEvent(20, 0), 1u);
-    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(7).get(), BiosWmiEventNotificationResult::SpecifiedEventIdIsNotRegistered);
+    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(7).get(),
+              BiosWmiEventNotificationResult::SpecifiedEventIdIsNotRegistered);
     EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(Wmi::NotFilterBiosEvent).get(),
               BiosWmiEventNotificationResult::RequestedStopEventListening);
     EXPECT_EQ(batteryListening.get(), 0);
@@ -246,7 +272,8 @@ TEST_F(WmiThroughTheSdk, SeveralListeningsEachWithItsFilterAndTheStopOfAll) {
     EXPECT_EQ(raw.Status, 0);
     EXPECT_EQ(raw.Message, R"({"result":0})");
     EXPECT_EQ(battery.Texts().size(), 1u);
-    EXPECT_THAT(all.Texts(), ElementsAre(ParseJson(R"({"eventId":24,"eventData":1})"), ParseJson(R"({"eventId":20,"eventData":0})")));
+    EXPECT_THAT(all.Texts(), ElementsAre(ParseJson(R"({"eventId":24,"eventData":1})"),
+                                         ParseJson(R"({"eventId":20,"eventData":0})")));
 }
 
 TEST_F(WmiThroughTheSdk, AnInvalidFilterIsRefusedAndAStoppedHostEndsTheListening) {
@@ -265,7 +292,8 @@ TEST_F(WmiTable, EveryStatusOfTheTableReachesTheCallerWithItsText) {
     Json data{{"namespaces", {{"ROOT\\CIMV2", Json::object()}}}};
     auto rows = RowsOf(Enums::WMIServiceErrors::ErrorMessages());
     ASSERT_EQ(rows.size(), 28u);
-    for (const auto& row : rows) data["namespaces"]["ROOT\\CIMV2"]["Fails" + std::to_string(row.status)] = StatusData(row.status);
+    for (const auto& row : rows)
+        data["namespaces"]["ROOT\\CIMV2"]["Fails" + std::to_string(row.status)] = StatusData(row.status);
     Serve("WMIService", data);
     for (const auto& row : rows) {
         std::string wmiClass = "Fails" + std::to_string(row.status);

@@ -88,11 +88,16 @@ private:
         if (property.empty()) return std::nullopt;
         Blanks();
         Node node{Node::Equal, {}, FoldCase(property), {}};
-        if (Take('=')) node.kind = Node::Equal;
-        else if (Take('<') && Take('>')) node.kind = Node::NotEqual;
-        else if (Take('!') && Take('=')) node.kind = Node::NotEqual;
-        else if (Word("LIKE")) node.kind = Node::Like;
-        else return std::nullopt;
+        if (Take('='))
+            node.kind = Node::Equal;
+        else if (Take('<') && Take('>'))
+            node.kind = Node::NotEqual;
+        else if (Take('!') && Take('='))
+            node.kind = Node::NotEqual;
+        else if (Word("LIKE"))
+            node.kind = Node::Like;
+        else
+            return std::nullopt;
         auto value = Literal();
         if (!value || (node.kind == Node::Like && !value->is_string())) return std::nullopt;
         node.value = std::move(*value);
@@ -114,14 +119,16 @@ private:
         if (Word("FALSE")) return Json(false);
         std::size_t start = pos_;
         if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
-        while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.')) ++pos_;
+        while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+            ++pos_;
         auto number = ::Velmo::Platform::TryParseJson(text_.substr(start, pos_ - start));
         if (!number || !number->is_number()) return std::nullopt;
         return number;
     }
     std::string Identifier() {
         std::size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) ++pos_;
+        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+            ++pos_;
         return std::string(text_.substr(start, pos_ - start));
     }
     // The keyword, whole and without case.
@@ -129,7 +136,8 @@ private:
         Blanks();
         if (text_.size() - pos_ < word.size() || !SameName(text_.substr(pos_, word.size()), word)) return false;
         std::size_t end = pos_ + word.size();
-        if (end < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_')) return false;
+        if (end < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_'))
+            return false;
         pos_ = end;
         return true;
     }
@@ -154,11 +162,16 @@ bool Compare(const WqlFilter::Node& node, const Json& instance) {
         if (FoldCase(name) == node.property) value = &v;
     if (!value) return false;
     if (node.kind == WqlFilter::Node::Like)
-        return value->is_string() && LikeMatch(FoldCase(value->get_ref<const std::string&>()), node.value.get_ref<const std::string&>());
+        return value->is_string() &&
+               LikeMatch(FoldCase(value->get_ref<const std::string&>()), node.value.get_ref<const std::string&>());
     bool equal = false;
-    if (node.value.is_string()) equal = value->is_string() && FoldCase(value->get_ref<const std::string&>()) == node.value.get_ref<const std::string&>();
-    else if (node.value.is_boolean()) equal = value->is_boolean() && *value == node.value;
-    else equal = value->is_number() && value->get<double>() == node.value.get<double>();
+    if (node.value.is_string())
+        equal = value->is_string() &&
+                FoldCase(value->get_ref<const std::string&>()) == node.value.get_ref<const std::string&>();
+    else if (node.value.is_boolean())
+        equal = value->is_boolean() && *value == node.value;
+    else
+        equal = value->is_number() && value->get<double>() == node.value.get<double>();
     return node.kind == WqlFilter::Node::Equal ? equal : !equal;
 }
 

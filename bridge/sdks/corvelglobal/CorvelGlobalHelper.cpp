@@ -94,7 +94,8 @@ std::future<bool> CorvelGlobalHelper::IsQxAnalyticsServiceInstalled(bool refresh
 }
 
 std::future<bool> CorvelGlobalHelper::IsDeviceInstalledById(std::regex regex, bool refreshCache) {
-    return OnPool([this, regex = std::move(regex), refreshCache] { return IsDeviceInstalledByIdSync(regex, refreshCache); });
+    return OnPool(
+        [this, regex = std::move(regex), refreshCache] { return IsDeviceInstalledByIdSync(regex, refreshCache); });
 }
 
 std::future<bool> CorvelGlobalHelper::IsDeviceInstalled(DevicePredicate predicate, bool refreshCache) {

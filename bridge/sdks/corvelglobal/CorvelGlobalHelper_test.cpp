@@ -184,8 +184,13 @@ TEST_F(MachineProfile, NoProfileOrNoDevicesMeansNoDeviceNodes) {
 
 TEST_F(MachineProfile, AnUnreadableOrMisshapenProfileFailsTheEnumeration) {
     const std::vector<std::string> bad = {
-        "{\"devices\":[", "[]", R"({"devices":{}})", R"({"devices":["ACPI\\QXIC000C"]})",
-        R"({"devices":[{"name":"no id"}]})", R"({"devices":[{"id":7}]})", R"({"devices":[{"id":"x","isEnabled":"yes"}]})",
+        "{\"devices\":[",
+        "[]",
+        R"({"devices":{}})",
+        R"({"devices":["ACPI\\QXIC000C"]})",
+        R"({"devices":[{"name":"no id"}]})",
+        R"({"devices":[{"id":7}]})",
+        R"({"devices":[{"id":"x","isEnabled":"yes"}]})",
     };
     for (const auto& text : bad) {
         Access::DataAccess access(Write(text));

@@ -31,7 +31,8 @@ namespace Qx::Bridge::Client::SDKs::CryptographyUtilitySDK::Exceptions {
 // The service does not support the configuration, or lacks the parts it needs.
 class CryptoConfigurationException : public std::runtime_error {
 public:
-    CryptoConfigurationException() : std::runtime_error("Exception of type 'CryptoConfigurationException' was thrown.") {}
+    CryptoConfigurationException()
+        : std::runtime_error("Exception of type 'CryptoConfigurationException' was thrown.") {}
     explicit CryptoConfigurationException(const std::string& message) : std::runtime_error(message) {}
     CryptoConfigurationException(const std::string& message, std::exception_ptr innerException)
         : std::runtime_error(message), inner_(std::move(innerException)) {}

@@ -11,10 +11,10 @@
 
 namespace Qx::Bridge::Client::SDKs::CryptographyUtilitySDK {
 
-using ::Velmo::Platform::Json;
 using Enums::CryptographyUtilityCommands;
 using Enums::CryptographyUtilityErrors;
 using ::Qx::Bridge::Client::Exceptions::HsaClientException;
+using ::Velmo::Platform::Json;
 
 namespace DataAccess {
 
@@ -37,7 +37,8 @@ const std::shared_ptr<RpcClient>& RpcDataAccess::client() {
     return c;
 }
 
-std::future<RpcClientResult> RpcDataAccess::RunCommandAsync(CryptographyUtilityCommands command, std::string requestMessage) {
+std::future<RpcClientResult> RpcDataAccess::RunCommandAsync(CryptographyUtilityCommands command,
+                                                            std::string requestMessage) {
     try {
         std::shared_ptr<RpcClient> c = client();
         Open(*c);
@@ -92,14 +93,15 @@ JsonObjects::DecryptInformationResponse CryptographyUtilityHelper::Interpret(con
     if (status == CryptographyUtilityErrors::ConfigurationIdNotSupportedError ||
         status == CryptographyUtilityErrors::NotEnoughPartsAvailableError)
         throw Exceptions::CryptoConfigurationException(TableText(status));
-    if (status == CryptographyUtilityErrors::FunctionNotFoundError || status == CryptographyUtilityErrors::InternalError ||
-        status == CryptographyUtilityErrors::JsonParserError)
+    if (status == CryptographyUtilityErrors::FunctionNotFoundError ||
+        status == CryptographyUtilityErrors::InternalError || status == CryptographyUtilityErrors::JsonParserError)
         throw HsaClientException(TableText(status));
     if (status != 0) throw std::runtime_error(TableText(CryptographyUtilityErrors::UnknownError));
 
     Json reply = ::Velmo::Platform::ParseJson(result.Message.value_or(""));
     if (!reply.is_object())
-        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() + " cannot be converted to a record.");
+        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() +
+                                           " cannot be converted to a record.");
     JsonObjects::DecryptInformationResponse response;
     if (auto it = reply.find("information"); it != reply.end() && !it->is_null())
         response.Information = Utils::ConvertResultValue(*it, Utils::ResultKind::Text).get<std::string>();

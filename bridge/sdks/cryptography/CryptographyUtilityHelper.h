@@ -39,7 +39,8 @@ public:
                                                          std::string requestMessage) = 0;
     virtual void ForceClose() = 0;
     // The synchronous core of RunCommandAsync.
-    virtual RpcClientResult RunCommand(Enums::CryptographyUtilityCommands command, const std::string& requestMessage) = 0;
+    virtual RpcClientResult RunCommand(Enums::CryptographyUtilityCommands command,
+                                       const std::string& requestMessage) = 0;
 };
 
 // Over the process-wide client of "QXAppHelperRpcEndpoint". A failed open fails with HsaClientException

@@ -57,7 +57,10 @@ TEST(CryptographyStatuses, EachStatusBecomesItsError) {
         {S(0xA0000002), {"general", "unknown error"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FailureOf([&] { CryptographyUtilityHelper::Interpret({c.status, std::nullopt}); }), c.failure)
+        EXPECT_EQ(FailureOf([&] {
+                      CryptographyUtilityHelper::Interpret({c.status, std::nullopt});
+                  }),
+                  c.failure)
             << c.status;
     EXPECT_EQ(CryptographyUtilityHelper::Interpret({0, R"({"information":""})"}).Information, "");
     EXPECT_EQ(CryptographyUtilityHelper::Interpret({0, "{}"}).Information, std::nullopt);
@@ -80,8 +83,12 @@ TEST(CryptographyOverRpc, DecryptsThroughTheServiceAndRefusesBadInputsBeforeSend
         std::optional<std::string> cipher, config;
         std::pair<std::string, std::string> failure;
     } refused[] = {
-        {std::nullopt, "cfg", {"null", "Value cannot be null. (Parameter 'Information and configuration can't be null.')"}},
-        {"x", std::nullopt, {"null", "Value cannot be null. (Parameter 'Information and configuration can't be null.')"}},
+        {std::nullopt,
+         "cfg",
+         {"null", "Value cannot be null. (Parameter 'Information and configuration can't be null.')"}},
+        {"x",
+         std::nullopt,
+         {"null", "Value cannot be null. (Parameter 'Information and configuration can't be null.')"}},
         {"x", "   ", {"argument", "Information and configuration can't be empty."}},
         {"", "cfg", {"argument", "Information and configuration can't be empty."}},
     };

@@ -34,8 +34,10 @@ namespace Qx::Bridge::Client::SDKs {
 // The message a request is sent as.
 template <class Request>
 std::string MessageOf(const Request& request) {
-    if constexpr (requires { request.ToMessage(); }) return std::string(request.ToMessage());
-    else return JsonRecord::Serialize(request.ToJson());
+    if constexpr (requires { request.ToMessage(); })
+        return std::string(request.ToMessage());
+    else
+        return JsonRecord::Serialize(request.ToJson());
 }
 
 // A request record's refusal of a required member: the platform's argument-null text naming the member,

@@ -20,10 +20,12 @@
 namespace Qx::Bridge::Client::SDKs::FileSystemSDK {
 
 namespace Detail {
-inline JsonObjects::EnumerateDirectoryResult ReadDirectoryNode(Json&& result, const JsonObjects::EnumerateDirectoryRequest&) {
+inline JsonObjects::EnumerateDirectoryResult ReadDirectoryNode(Json&& result,
+                                                               const JsonObjects::EnumerateDirectoryRequest&) {
     return JsonObjects::EnumerateDirectoryResult::FromJson(result);
 }
-inline JsonObjects::FileSystemObjectResult ReadFileSystemObject(Json&& result, const JsonObjects::GetFileSystemObjectRequest&) {
+inline JsonObjects::FileSystemObjectResult ReadFileSystemObject(Json&& result,
+                                                                const JsonObjects::GetFileSystemObjectRequest&) {
     return JsonObjects::FileSystemObjectResult::FromJson(result);
 }
 }  // namespace Detail
@@ -40,7 +42,8 @@ public:
     // (path) -> the path exists
     static constexpr Row<bool, JsonObjects::CheckPathExistsRequest> CheckPathExistsAsync{Cmd::CheckPathExist};
     // (path) -> the file's text; absent when the reply has no "result"
-    static constexpr Row<std::optional<std::string>, JsonObjects::ReadTextFileRequest> ReadTextFileAsync{Cmd::ReadTextFile};
+    static constexpr Row<std::optional<std::string>, JsonObjects::ReadTextFileRequest> ReadTextFileAsync{
+        Cmd::ReadTextFile};
     // (path, writeContents, encoding = UTF8, writeMode = OverWrite) -> the service's success flag
     static constexpr Row<bool, JsonObjects::WriteTextFileRequest> WriteTextFileAsync{Cmd::WriteTextFile};
     // (path, doRecursiveSearch) -> the node of path

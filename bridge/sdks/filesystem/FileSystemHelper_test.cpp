@@ -51,7 +51,8 @@ TEST_F(FileSystemHelperTest, EachOperationSendsItsIdAndMembersInOrder) {
         {[] { FS::CopyDirectoryAsync("C:\\s", "C:\\d").get(); }, 0x20, R"({"path":"C:\\s","dstpath":"C:\\d"})"},
         {[] { FS::GetFileSystemObjectAsync("C:\\f").get(); }, 0x40, R"({"path":"C:\\f"})"},
         {[] { FS::CreateFolderAsync("C:\\n").get(); }, 0x80, R"({"path":"C:\\n"})"},
-        {[] { FS::DeleteFileSystemObjectAsync("C:\\n", true).get(); }, 0x100, R"({"path":"C:\\n","deleteParentObject":true})"},
+        {[] { FS::DeleteFileSystemObjectAsync("C:\\n", true).get(); }, 0x100,
+         R"({"path":"C:\\n","deleteParentObject":true})"},
         {[] { FS::CopyFileAsync("C:\\s", "C:\\d").get(); }, 0x200, R"({"path":"C:\\s","dstpath":"C:\\d"})"},
     };
     for (const auto& c : cases) c.call();
@@ -90,8 +91,10 @@ TEST_F(FileSystemHelperTest, RefusedArgumentsFailTheFutureNamingTheMemberAndSend
     EXPECT_TRUE(Commands().empty());
     auto lines = Bridge::Testing::LinesOf(session, "Qx-Bridge-SystemInformation");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], (Bridge::Testing::LogLine{"Warn", "UtilHelper.CheckPathExistsRequest - Value cannot be null. (Parameter 'Path')"}));
-    EXPECT_EQ(lines[4], (Bridge::Testing::LogLine{"Warn", "UtilHelper.CopyDirectoryRequest - Value cannot be null. (Parameter 'DstPath')"}));
+    EXPECT_EQ(lines[0], (Bridge::Testing::LogLine{
+                            "Warn", "UtilHelper.CheckPathExistsRequest - Value cannot be null. (Parameter 'Path')"}));
+    EXPECT_EQ(lines[4], (Bridge::Testing::LogLine{
+                            "Warn", "UtilHelper.CopyDirectoryRequest - Value cannot be null. (Parameter 'DstPath')"}));
 }
 
 TEST_F(FileSystemHelperTest, ListingKeepsTheTreeAndTellsAMissingSubItemListFromAnEmptyOne) {

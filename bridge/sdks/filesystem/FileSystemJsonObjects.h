@@ -61,7 +61,8 @@ public:
 };
 class GetFileSystemObjectRequest : public PathRequest {
 public:
-    explicit GetFileSystemObjectRequest(OptionalText path) : PathRequest("GetFileSystemObjectRequest", std::move(path)) {}
+    explicit GetFileSystemObjectRequest(OptionalText path)
+        : PathRequest("GetFileSystemObjectRequest", std::move(path)) {}
 };
 
 // {"doRecursiveSearch", "path"}

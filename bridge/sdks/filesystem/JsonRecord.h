@@ -105,14 +105,16 @@ public:
         return it == json_.end() ? null : *it;
     }
 
-    void Read(std::string_view name, std::optional<std::string>& out) const { Convert(name, Utils::ResultKind::Text, out); }
+    void Read(std::string_view name, std::optional<std::string>& out) const {
+        Convert(name, Utils::ResultKind::Text, out);
+    }
     void Read(std::string_view name, bool& out) const { Convert(name, Utils::ResultKind::Boolean, out); }
     void Read(std::string_view name, std::int32_t& out) const { Convert(name, Utils::ResultKind::Int32, out); }
     void Read(std::string_view name, Json& out) const {
         if (const Json& m = Member(name); !m.is_null()) out = m;
     }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Read(std::string_view name, E& out) const {
         std::underlying_type_t<E> n{};
         Convert(name, KindOf<std::underlying_type_t<E>>(), n);
@@ -134,8 +136,10 @@ private:
         const Json& m = Member(name);
         if (m.is_null()) return;
         try {
-            if constexpr (std::is_same_v<T, std::optional<std::string>>) out = Utils::ConvertResultValue(m, kind).template get<std::string>();
-            else out = Utils::ConvertResultValue(m, kind).template get<T>();
+            if constexpr (std::is_same_v<T, std::optional<std::string>>)
+                out = Utils::ConvertResultValue(m, kind).template get<std::string>();
+            else
+                out = Utils::ConvertResultValue(m, kind).template get<T>();
         } catch (const std::exception&) {
             Fail(name);
         }

@@ -72,11 +72,11 @@ HsaClientException HsaFailureOf(std::future<T> unique) {
 }
 
 // The code of a command-status failure and the table's text.
-#define EXPECT_HSA_FAILURE(future, code, text)        \
-    do {                                             \
-        auto failure_ = HsaFailureOf(future);        \
-        EXPECT_EQ(failure_.HResult(), (code));       \
-        EXPECT_EQ(failure_.Message(), (text));       \
+#define EXPECT_HSA_FAILURE(future, code, text) \
+    do {                                       \
+        auto failure_ = HsaFailureOf(future);  \
+        EXPECT_EQ(failure_.HResult(), (code)); \
+        EXPECT_EQ(failure_.Message(), (text)); \
     } while (0)
 
 }  // namespace Qx::Bridge::Client::SDKs::Testing

@@ -24,10 +24,13 @@ constexpr std::int32_t S(std::uint32_t v) { return static_cast<std::int32_t>(v);
 class HomeInfoTest : public ::testing::Test {
 protected:
     void Answer(HomeInfoCommands command, std::int32_t status, std::optional<std::string> reply) {
-        svc->On("HomeInfoService", static_cast<std::uint32_t>(command),
-                [=](const std::string&, const ProgressSink&) { return ServiceReply{status, reply}; });
+        svc->On("HomeInfoService", static_cast<std::uint32_t>(command), [=](const std::string&, const ProgressSink&) {
+            return ServiceReply{status, reply};
+        });
     }
-    void Result(HomeInfoCommands command, const std::string& value) { Answer(command, 0, "{\"result\":" + value + "}"); }
+    void Result(HomeInfoCommands command, const std::string& value) {
+        Answer(command, 0, "{\"result\":" + value + "}");
+    }
 
     HostedServices svc{{"QXAppHelperRpcEndpoint"}};
 };

@@ -25,8 +25,9 @@ namespace Protocol = ::Velmo::Platform::NativeRpc::HotKey;
 namespace WinRT = ::Velmo::Platform::WinRT;
 
 WinRT::Package TestPackage() {
-    return WinRT::Package(WinRT::PackageId("Velmo.Tests", "CN=Velmo Tests", {1, 0, 0, 0}, WinRT::ProcessorArchitecture::X64),
-                          std::filesystem::temp_directory_path());
+    return WinRT::Package(
+        WinRT::PackageId("Velmo.Tests", "CN=Velmo Tests", {1, 0, 0, 0}, WinRT::ProcessorArchitecture::X64),
+        std::filesystem::temp_directory_path());
 }
 
 class Identity : public ::testing::Environment {
@@ -88,7 +89,8 @@ int32_t RecReadConfig(void** context, int32_t idSize, const char16_t** id, int32
     if (recorder->reply) *out = Copy(recorder->reply);
     return recorder->status;
 }
-int32_t RecSaveConfig(void** context, int32_t idSize, const char16_t** id, int32_t configSize, const char16_t** config) {
+int32_t RecSaveConfig(void** context, int32_t idSize, const char16_t** id, int32_t configSize,
+                      const char16_t** config) {
     recorder->Add({"RpcSavePKConfig", idSize, *id, configSize, *config, context != nullptr});
     return recorder->status;
 }
@@ -268,15 +270,18 @@ protected:
             configs[request["UserId"].get<std::string>()] = request["ConfigData"].get<std::string>();
             return ServiceReply{0, std::nullopt};
         });
-        host.On(module, id(Protocol::HotKeyCommand::ReadPKState),
-                [](const std::string&, const ProgressSink&) { return ServiceReply{0, "{\"Key1\":\"On\"}"}; });
-        host.On(module, id(Protocol::HotKeyCommand::ReadUserAppInfo),
-                [](const std::string&, const ProgressSink&) { return ServiceReply{0, std::nullopt}; });
-        host.On(module, id(Protocol::HotKeyCommand::SetUserAppIconPath), [this](const std::string& m, const ProgressSink&) {
-            std::lock_guard lock(mutex);
-            iconFolder = ::Velmo::Platform::ParseJson(m)["FolderPath"].get<std::string>();
+        host.On(module, id(Protocol::HotKeyCommand::ReadPKState), [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, "{\"Key1\":\"On\"}"};
+        });
+        host.On(module, id(Protocol::HotKeyCommand::ReadUserAppInfo), [](const std::string&, const ProgressSink&) {
             return ServiceReply{0, std::nullopt};
         });
+        host.On(module, id(Protocol::HotKeyCommand::SetUserAppIconPath),
+                [this](const std::string& m, const ProgressSink&) {
+                    std::lock_guard lock(mutex);
+                    iconFolder = ::Velmo::Platform::ParseJson(m)["FolderPath"].get<std::string>();
+                    return ServiceReply{0, std::nullopt};
+                });
         host.Start();
     }
 

@@ -22,7 +22,8 @@ const std::shared_ptr<RpcClient>& Client() {
 
 LauncherInvocation CreateProcessInvocation(Enums::LauncherCommands base, const Text& pathToFile, const Text& arguments,
                                            bool elevated, bool waitForExit, const Text& workingDirectory,
-                                           bool redirectToLocalCache, const std::optional<AppServiceInfo>& appServiceInfo) {
+                                           bool redirectToLocalCache,
+                                           const std::optional<AppServiceInfo>& appServiceInfo) {
     Json request = Json::object();
     request["path"] = TextValue(pathToFile);
     request["elevated"] = elevated;
@@ -33,8 +34,9 @@ LauncherInvocation CreateProcessInvocation(Enums::LauncherCommands base, const T
     return {Plus(base, waitForExit), Serialize(request), {}};
 }
 
-LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& url, const std::optional<Headers>& headers,
-                                      bool elevated, const Text& arguments, bool waitForExit, RpcProgressCallback callback,
+LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& url,
+                                      const std::optional<Headers>& headers, bool elevated, const Text& arguments,
+                                      bool waitForExit, RpcProgressCallback callback,
                                       const std::optional<AppServiceInfo>& appServiceInfo) {
     Json request = Json::object();
     request["uri"] = TextValue(url);

@@ -55,10 +55,12 @@ const std::shared_ptr<RpcClient>& Client();
 // Create-process commands: base 2, 3 or 4, plus 3 when waitForExit.
 LauncherInvocation CreateProcessInvocation(Enums::LauncherCommands base, const Text& pathToFile, const Text& arguments,
                                            bool elevated, bool waitForExit, const Text& workingDirectory,
-                                           bool redirectToLocalCache, const std::optional<AppServiceInfo>& appServiceInfo);
+                                           bool redirectToLocalCache,
+                                           const std::optional<AppServiceInfo>& appServiceInfo);
 // Download commands: base 22, 23 or 24, plus 3 when waitForExit.
-LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& url, const std::optional<Headers>& headers,
-                                      bool elevated, const Text& arguments, bool waitForExit, RpcProgressCallback callback,
+LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& url,
+                                      const std::optional<Headers>& headers, bool elevated, const Text& arguments,
+                                      bool waitForExit, RpcProgressCallback callback,
                                       const std::optional<AppServiceInfo>& appServiceInfo);
 LauncherInvocation Invocation(Enums::LauncherCommands command, const ::Velmo::Platform::Json& request);
 
@@ -140,7 +142,8 @@ struct CreateProcess {
     static LauncherInvocation Of(Text pathToFile, Flag auto elevated, Flag auto waitForExit) {
         return Of(std::move(pathToFile), none, elevated, waitForExit, none, false, none);
     }
-    static LauncherInvocation Of(Text pathToFile, Flag auto elevated, Flag auto waitForExit, Flag auto redirectToLocalCache) {
+    static LauncherInvocation Of(Text pathToFile, Flag auto elevated, Flag auto waitForExit,
+                                 Flag auto redirectToLocalCache) {
         return Of(std::move(pathToFile), none, elevated, waitForExit, none, redirectToLocalCache, none);
     }
     static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto elevated, Flag auto waitForExit) {
@@ -152,8 +155,8 @@ struct CreateProcess {
     }
     static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto elevated, Flag auto waitForExit,
                                  Text workingDirectory) {
-        return Of(std::move(pathToFile), std::move(arguments), elevated, waitForExit, std::move(workingDirectory), false,
-                  none);
+        return Of(std::move(pathToFile), std::move(arguments), elevated, waitForExit, std::move(workingDirectory),
+                  false, none);
     }
     static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto elevated, Flag auto waitForExit,
                                  Text workingDirectory, Flag auto redirectToLocalCache) {
@@ -195,7 +198,8 @@ struct CreateProcessAsSystem {
     static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto waitForExit) {
         return Of(std::move(pathToFile), std::move(arguments), waitForExit, none, false, none);
     }
-    static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto waitForExit, Flag auto redirectToLocalCache) {
+    static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto waitForExit,
+                                 Flag auto redirectToLocalCache) {
         return Of(std::move(pathToFile), std::move(arguments), waitForExit, none, redirectToLocalCache, none);
     }
     static LauncherInvocation Of(Text pathToFile, Text arguments, Flag auto waitForExit, Text workingDirectory) {
@@ -219,8 +223,8 @@ struct DownloadAndCreateProcess {
     }
     static LauncherInvocation Of(Text url, std::optional<Headers> headers, Flag auto elevated, Text arguments,
                                  Flag auto waitForExit, std::optional<AppServiceInfo> appServiceInfo = none) {
-        return Of(std::move(url), std::move(headers), elevated, std::move(arguments), waitForExit, RpcProgressCallback{},
-                  std::move(appServiceInfo));
+        return Of(std::move(url), std::move(headers), elevated, std::move(arguments), waitForExit,
+                  RpcProgressCallback{}, std::move(appServiceInfo));
     }
 };
 
@@ -228,8 +232,8 @@ struct DownloadAndCreateProcess {
 struct DownloadAndCreateProcessAsSystem {
     static LauncherInvocation Of(Text url, std::optional<Headers> headers, Text arguments, Flag auto waitForExit,
                                  RpcProgressCallback callback, std::optional<AppServiceInfo> appServiceInfo = none) {
-        return Detail::DownloadInvocation(C::DownloadAndCreateProcessAsSystem, url, headers, true, arguments, waitForExit,
-                                          std::move(callback), appServiceInfo);
+        return Detail::DownloadInvocation(C::DownloadAndCreateProcessAsSystem, url, headers, true, arguments,
+                                          waitForExit, std::move(callback), appServiceInfo);
     }
     static LauncherInvocation Of(Text url, std::optional<Headers> headers, Text arguments, Flag auto waitForExit,
                                  std::optional<AppServiceInfo> appServiceInfo = none) {
@@ -256,8 +260,9 @@ struct KillProcess {
 };
 struct KillAllProcessesWithName {
     static LauncherInvocation Of(Text process_name) {
-        return Detail::Invocation(C::KillAllProcessesWithName,
-                                  {{"processName", process_name ? ::Velmo::Platform::Json(*process_name) : ::Velmo::Platform::Json()}});
+        return Detail::Invocation(
+            C::KillAllProcessesWithName,
+            {{"processName", process_name ? ::Velmo::Platform::Json(*process_name) : ::Velmo::Platform::Json()}});
     }
 };
 struct ProtectProcess {
@@ -282,7 +287,8 @@ public:
     static constexpr LauncherOperation<CreateProcessResult, Forms::DownloadAndCreateProcess> DownloadAndCreateProcess{};
     static constexpr LauncherOperation<CreateProcessResult, Forms::DownloadAndCreateProcessAsSystem>
         DownloadAndCreateProcessAsSystem{};
-    static constexpr LauncherOperation<Structs::LauncherIsProcessRunningResult, Forms::IsProccessRunning> IsProccessRunning{};
+    static constexpr LauncherOperation<Structs::LauncherIsProcessRunningResult, Forms::IsProccessRunning>
+        IsProccessRunning{};
     static constexpr LauncherOperation<Structs::LauncherWaitForProcessToExitResult, Forms::WaitForProcessToExit>
         WaitForProcessToExit{};
     static constexpr LauncherOperation<Structs::LauncherKillProcessResult, Forms::KillProcess> KillProcess{};

@@ -28,7 +28,9 @@ protected:
         for (std::uint32_t id = 2; id <= 27; ++id) Answer(id, 0, R"({"status":0,"result":{"launchedPid":4242}})");
     }
     void Answer(std::uint32_t id, std::int32_t status, std::optional<std::string> reply = std::nullopt) {
-        svc->On("LauncherService", id, [=](const std::string&, const ProgressSink&) { return ServiceReply{status, reply}; });
+        svc->On("LauncherService", id, [=](const std::string&, const ProgressSink&) {
+            return ServiceReply{status, reply};
+        });
     }
     using Sent = std::pair<std::uint32_t, std::string>;
     std::vector<Sent> SentCommands() {
@@ -71,15 +73,18 @@ TEST_F(LauncherTest, EveryCreateProcessFormSendsTheFullFormsRequest) {
         SentCommands(),
         ::testing::ElementsAre(
             Sent{2, a + R"(false,"redirectToLocalCache":false})"},
-            Sent{5, a + R"(false,"redirectToLocalCache":false})"},
-            Sent{2, a + R"(true,"redirectToLocalCache":true})"},
+            Sent{5, a + R"(false,"redirectToLocalCache":false})"}, Sent{2, a + R"(true,"redirectToLocalCache":true})"},
             Sent{2, a + R"(true,"redirectToLocalCache":false,"arguments":"-x"})"},
             Sent{2, a + R"(false,"redirectToLocalCache":true})"},
             Sent{2, a + R"(false,"redirectToLocalCache":false,"arguments":"-x","workingDirectory":"C:\\w"})"},
             Sent{5, a + R"(false,"redirectToLocalCache":true})"},
-            Sent{5, R"({"path":null,"elevated":true,"redirectToLocalCache":false,"arguments":"-x","workingDirectory":"C:\\w",)"
-                    R"("appServiceInfo":{"packageFamilyName":"Velmo.Tests_pfn","appServiceName":null}})"},
-            Sent{3, R"({"path":"C:\\b.exe","elevated":false,"redirectToLocalCache":false,"arguments":"-y","workingDirectory":"C:\\w"})"},
+            Sent{
+                5,
+                R"({"path":null,"elevated":true,"redirectToLocalCache":false,"arguments":"-x","workingDirectory":"C:\\w",)"
+                R"("appServiceInfo":{"packageFamilyName":"Velmo.Tests_pfn","appServiceName":null}})"},
+            Sent{
+                3,
+                R"({"path":"C:\\b.exe","elevated":false,"redirectToLocalCache":false,"arguments":"-y","workingDirectory":"C:\\w"})"},
             Sent{6, R"({"path":"C:\\b.exe","elevated":false,"redirectToLocalCache":true})"},
             Sent{3, R"({"path":"C:\\b.exe","elevated":false,"redirectToLocalCache":false,)"
                     R"("appServiceInfo":{"packageFamilyName":"Velmo.Tests_pfn","appServiceName":null}})"},
@@ -87,10 +92,16 @@ TEST_F(LauncherTest, EveryCreateProcessFormSendsTheFullFormsRequest) {
             Sent{7, R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":true})"},
             Sent{4, R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-z"})"},
             Sent{4, R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":true,"arguments":"-z"})"},
-            Sent{7, R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-z","workingDirectory":"C:\\w"})"},
-            Sent{4, R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":true,"arguments":"-z","workingDirectory":"C:\\w"})"},
-            Sent{4, R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-z","workingDirectory":"C:\\w",)"
-                    R"("appServiceInfo":{"packageFamilyName":"Velmo.Tests_pfn","appServiceName":null}})"}));
+            Sent{
+                7,
+                R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-z","workingDirectory":"C:\\w"})"},
+            Sent{
+                4,
+                R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":true,"arguments":"-z","workingDirectory":"C:\\w"})"},
+            Sent{
+                4,
+                R"({"path":"C:\\c.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-z","workingDirectory":"C:\\w",)"
+                R"("appServiceInfo":{"packageFamilyName":"Velmo.Tests_pfn","appServiceName":null}})"}));
 }
 
 TEST_F(LauncherTest, DownloadsChooseTheirCommandByElevationAndWaitAndForwardProgress) {
@@ -118,14 +129,17 @@ TEST_F(LauncherTest, DownloadsChooseTheirCommandByElevationAndWaitAndForwardProg
     LauncherHelper::DownloadAndCreateProcessAsSystem("u", std::nullopt, "", true, RpcProgressCallback{},
                                                      AppServiceInfo("p", "s"))
         .get();
-    EXPECT_THAT(SentCommands(),
-                ::testing::ElementsAre(
-                    Sent{22, R"({"uri":"https://x/y.exe","elevated":true,"headers":{"Authorization":"Bearer t","Accept":"*/*"},"arguments":"-s"})"},
-                    Sent{23, R"({"uri":"u","elevated":false})"},
-                    Sent{25, R"({"uri":"u","elevated":true,"appServiceInfo":{"packageFamilyName":"p","appServiceName":"s"}})"},
-                    Sent{26, R"({"uri":"u","elevated":false})"},
-                    Sent{24, R"({"uri":"u","elevated":true,"arguments":"-a"})"},
-                    Sent{27, R"({"uri":"u","elevated":true,"appServiceInfo":{"packageFamilyName":"p","appServiceName":"s"}})"}));
+    EXPECT_THAT(
+        SentCommands(),
+        ::testing::ElementsAre(
+            Sent{
+                22,
+                R"({"uri":"https://x/y.exe","elevated":true,"headers":{"Authorization":"Bearer t","Accept":"*/*"},"arguments":"-s"})"},
+            Sent{23, R"({"uri":"u","elevated":false})"},
+            Sent{25, R"({"uri":"u","elevated":true,"appServiceInfo":{"packageFamilyName":"p","appServiceName":"s"}})"},
+            Sent{26, R"({"uri":"u","elevated":false})"}, Sent{24, R"({"uri":"u","elevated":true,"arguments":"-a"})"},
+            Sent{27,
+                 R"({"uri":"u","elevated":true,"appServiceInfo":{"packageFamilyName":"p","appServiceName":"s"}})"}));
 }
 
 TEST_F(LauncherTest, ProcessQueriesAndTheirReplies) {
@@ -155,7 +169,7 @@ TEST_F(LauncherTest, StatusesComeBackInTheResultNotAsExceptions) {
     Answer(2, LauncherServiceErrors::UserIsNotInAdministratorGroupError);
     Answer(8, 5);
     Answer(11, S(0x60000002));
-    Answer(3, 0, R"({"status":0})");                          // no "result"
+    Answer(3, 0, R"({"status":0})");  // no "result"
     svc->Start();
     auto denied = LauncherHelper::CreateProcess("C:\\a.exe", true, false).get();
     EXPECT_EQ(denied.RpcClientResult.Status, S(0x20000004));
@@ -168,7 +182,8 @@ TEST_F(LauncherTest, StatusesComeBackInTheResultNotAsExceptions) {
     EXPECT_EQ(running.GetFriendlyStatusMessage(), "Error origin: System");
     auto all = LauncherHelper::KillAllProcessesWithName("x").get();
     EXPECT_TRUE(all.Result.ProcessIds.empty());
-    EXPECT_EQ(all.GetFriendlyStatusMessage(), "Error origin: ServiceHost. Application Error: Unknown application error code");
+    EXPECT_EQ(all.GetFriendlyStatusMessage(),
+              "Error origin: ServiceHost. Application Error: Unknown application error code");
     auto plain = LauncherHelper::CreateProcessWithoutCertificatePinning("p", "", false, "").get();
     EXPECT_EQ(plain.RpcClientResult.Status, 0);
     EXPECT_EQ(plain.Result.LaunchedPid, 0u);

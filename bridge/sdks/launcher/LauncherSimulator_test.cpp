@@ -32,7 +32,8 @@ TEST(LauncherSimulator, RecordsStartsAndAnswersWithProcessIds) {
 
     EXPECT_TRUE(LauncherHelper::IsProccessRunning(100).get().Result.IsRunning);
     EXPECT_FALSE(LauncherHelper::IsProccessRunning(101).get().Result.IsRunning) << "a waited-for process has ended";
-    EXPECT_THAT(LauncherHelper::KillAllProcessesWithName("tool.exe").get().Result.ProcessIds, ::testing::ElementsAre(100u));
+    EXPECT_THAT(LauncherHelper::KillAllProcessesWithName("tool.exe").get().Result.ProcessIds,
+                ::testing::ElementsAre(100u));
     EXPECT_FALSE(LauncherHelper::IsProccessRunning(100).get().Result.IsRunning);
     auto missing = LauncherHelper::KillProcess(100).get();
     EXPECT_EQ(missing.GetFriendlyStatusMessage(), "Error origin: Service. Application Error: application not found");
@@ -40,7 +41,9 @@ TEST(LauncherSimulator, RecordsStartsAndAnswersWithProcessIds) {
     auto requests = SimulatedLauncher::Of(simulator.Host())->Requests();
     ASSERT_GE(requests.size(), 3u);
     EXPECT_EQ(requests[0].Command, 2u);
-    EXPECT_EQ(requests[0].Message, ParseJson(R"({"path":"C:\\Tools\\tool.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-q"})"));
+    EXPECT_EQ(
+        requests[0].Message,
+        ParseJson(R"({"path":"C:\\Tools\\tool.exe","elevated":true,"redirectToLocalCache":false,"arguments":"-q"})"));
     EXPECT_EQ(requests[0].Pid, 100u);
     EXPECT_EQ(requests[1].Command, 7u);
     EXPECT_EQ(requests[2].Message["uri"], "https://example.com/setup.exe");

@@ -33,12 +33,18 @@ void Read(const Json& json, std::string_view name, bool& out) {
 
 const char* OriginName(Error::ErrorOrigin origin) {
     switch (origin) {
-        case Error::ErrorOrigin::NoError: return "NoError";
-        case Error::ErrorOrigin::System: return "System";
-        case Error::ErrorOrigin::Service: return "Service";
-        case Error::ErrorOrigin::ServiceHost: return "ServiceHost";
-        case Error::ErrorOrigin::Client: return "Client";
-        default: return "Unknown";
+        case Error::ErrorOrigin::NoError:
+            return "NoError";
+        case Error::ErrorOrigin::System:
+            return "System";
+        case Error::ErrorOrigin::Service:
+            return "Service";
+        case Error::ErrorOrigin::ServiceHost:
+            return "ServiceHost";
+        case Error::ErrorOrigin::Client:
+            return "Client";
+        default:
+            return "Unknown";
     }
 }
 
@@ -84,9 +90,11 @@ LauncherKillAllProcessesWithNameResult LauncherKillAllProcessesWithNameResult::F
     RequireObject(result);
     LauncherKillAllProcessesWithNameResult r;
     if (const Json* ids = Member(result, "processIds")) {
-        if (!ids->is_array()) throw ResultConversionError(std::string("A JSON ") + ids->type_name() +
-                                                          " cannot be converted to an array of UInt32.");
-        for (const Json& id : *ids) r.ProcessIds.push_back(ConvertResultValue(id, ResultKind::UInt32).get<std::uint32_t>());
+        if (!ids->is_array())
+            throw ResultConversionError(std::string("A JSON ") + ids->type_name() +
+                                        " cannot be converted to an array of UInt32.");
+        for (const Json& id : *ids)
+            r.ProcessIds.push_back(ConvertResultValue(id, ResultKind::UInt32).get<std::uint32_t>());
     }
     return r;
 }
@@ -104,7 +112,8 @@ std::string FriendlyStatusMessage(std::int32_t status) {
         const auto& table = Enums::LauncherServiceErrors::ErrorMessages();
         auto it = table.find(status);
         text += ". Application Error: ";
-        text += it != table.end() && it->second ? *it->second : std::string(Error::RpcErrorHelper::UnknownApplicationError);
+        text +=
+            it != table.end() && it->second ? *it->second : std::string(Error::RpcErrorHelper::UnknownApplicationError);
     }
     return text;
 }

@@ -106,7 +106,7 @@ struct AppList {
     std::int32_t AppDW = 0;              // receive rate, likewise
     std::int32_t AppPri = 0;
     std::int32_t AppBlk = 0;
-    std::int64_t AppOrder = 0;           // the rule handle
+    std::int64_t AppOrder = 0;  // the rule handle
     bool operator==(const AppList&) const = default;
 };
 

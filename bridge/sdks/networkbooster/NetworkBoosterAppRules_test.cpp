@@ -14,10 +14,10 @@
 namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK::Testing {
 namespace {
 
-using ::testing::ElementsAre;
 using Exceptions::HsaClientException;
 using JsonObjects::AppList;
 using JsonObjects::SetAppRequest;
+using ::testing::ElementsAre;
 using H = NetworkBoosterHelper;
 
 const AppList DefaultEntry{};
@@ -59,9 +59,9 @@ TEST_F(AppRulesTest, TheWalkPlacesShownFirstProcessRulesAndListsThoseWithAPath) 
     engine.Counts(2, 1);  // limit 3
     Chain({
         {.path = "C:\\Program Files\\Browser\\browser.exe", .send = 1000, .recv = -1000, .priority = 5, .blocked = 1},
-        {.first = false},                    // not a first process: out of the list, not counted
-        {.shown = false},                    // not shown: likewise
-        {.path = "System"},                  // placed and counted, but no entry (no backslash)
+        {.first = false},    // not a first process: out of the list, not counted
+        {.shown = false},    // not shown: likewise
+        {.path = "System"},  // placed and counted, but no entry (no backslash)
         {.path = "D:\\Games\\game.exe", .send = std::numeric_limits<std::int32_t>::max()},
         {.path = "C:\\never\\reached.exe"},  // the limit is reached
     });
@@ -116,7 +116,10 @@ TEST_F(AppRulesTest, ModeZeroMakesEveryPlacedRuleMediumAndUnblocked) {
 
 TEST_F(AppRulesTest, ModeOneRaisesTheForegroundAndTheAlwaysHighListAndLowersTheRest) {
     engine.Counts(4, 0);
-    Chain({{.path = "C:\\Games\\GAME.EXE"}, {.path = "C:\\Tools\\Stream.exe"}, {.path = "C:\\Other\\idle.exe"}, {.path = ""}});
+    Chain({{.path = "C:\\Games\\GAME.EXE"},
+           {.path = "C:\\Tools\\Stream.exe"},
+           {.path = "C:\\Other\\idle.exe"},
+           {.path = ""}});
     H::SetTopProcess("game.exe").get();
     EXPECT_TRUE(H::SetAutoHighPriorityProcesses(std::vector<std::string>{"STREAM.EXE", "absent.exe"}));
     auto apps = H::GetAppList(1).get();
@@ -131,13 +134,15 @@ TEST_F(AppRulesTest, ModeOneRaisesTheForegroundAndTheAlwaysHighListAndLowersTheR
         return at == sent.end() ? std::vector<Sent>{} : std::vector<Sent>(at + 1, at + 1 + n);
     };
     // The rate and state reads carry the priority request just sent.
-    EXPECT_THAT(after({0x24, RuleMessage(11)}, 6),
-                ElementsAre(Sent{0x38, RuleMessage(11)}, Sent{0x36, IdxMessage(11, 1)}, Sent{0x25, IdxMessage(11, 1)},
-                            Sent{0x26, IdxMessage(11, 1)}, Sent{0x27, IdxMessage(11, 1)}, Sent{0x28, IdxMessage(11, 1)}));
+    EXPECT_THAT(
+        after({0x24, RuleMessage(11)}, 6),
+        ElementsAre(Sent{0x38, RuleMessage(11)}, Sent{0x36, IdxMessage(11, 1)}, Sent{0x25, IdxMessage(11, 1)},
+                    Sent{0x26, IdxMessage(11, 1)}, Sent{0x27, IdxMessage(11, 1)}, Sent{0x28, IdxMessage(11, 1)}));
     EXPECT_THAT(after({0x24, RuleMessage(13)}, 3),
                 ElementsAre(Sent{0x38, RuleMessage(13)}, Sent{0x36, IdxMessage(13, 5)}, Sent{0x25, IdxMessage(13, 5)}));
     // A rule with an empty path is unblocked and nothing more.
-    EXPECT_THAT(after({0x24, RuleMessage(14)}, 2), ElementsAre(Sent{0x38, RuleMessage(14)}, Sent{0x23, RuleMessage(14)}));
+    EXPECT_THAT(after({0x24, RuleMessage(14)}, 2),
+                ElementsAre(Sent{0x38, RuleMessage(14)}, Sent{0x23, RuleMessage(14)}));
 }
 
 TEST_F(AppRulesTest, AnEmptyNameInTheAlwaysHighListMatchesEveryPath) {
@@ -186,8 +191,9 @@ TEST_F(AppRulesTest, ARuleChainThatLoopsEndsWithTheDefaultEntryAndSaysWhy) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x23u), 3) << "each rule's successor is asked for once";
     EXPECT_THAT(Qx::Bridge::Testing::LinesOf(session, "Qx-Bridge-ApplicationHelper"),
                 ::testing::Contains(Qx::Bridge::Testing::LogLine{
-                    "Warn", "NetworkBoosterHelper.GetAppList - The rule chain leads back to rule 11, which this walk "
-                            "has visited already; the walk stops."}));
+                    "Warn",
+                    "NetworkBoosterHelper.GetAppList - The rule chain leads back to rule 11, which this walk "
+                    "has visited already; the walk stops."}));
 
     // A row whose chain runs into a rule of an earlier row stops the same way.
     engine.Rows({21, 22});
@@ -214,10 +220,9 @@ TEST_F(AppRulesTest, SetAppBlockBlocksOnlyForOneAndFailsWithTheCommandsError) {
     EXPECT_TRUE(H::SetAppBlock(SetAppRequest{42, 1}).get());
     EXPECT_TRUE(H::SetAppBlock(SetAppRequest{42, 2}).get());
     EXPECT_TRUE(H::SetAppBlock(SetAppRequest{42, 0}).get());
-    EXPECT_THAT(engine.TakeSent(),
-                ElementsAre(Sent{0x37, RuleMessage(42)}, Sent{0x41, "RTK_SetBlock_SaveRule"}, Sent{0x38, RuleMessage(42)},
-                            Sent{0x41, "RTK_SetNonBlock_SaveRule"}, Sent{0x38, RuleMessage(42)},
-                            Sent{0x41, "RTK_SetNonBlock_SaveRule"}));
+    EXPECT_THAT(engine.TakeSent(), ElementsAre(Sent{0x37, RuleMessage(42)}, Sent{0x41, "RTK_SetBlock_SaveRule"},
+                                               Sent{0x38, RuleMessage(42)}, Sent{0x41, "RTK_SetNonBlock_SaveRule"},
+                                               Sent{0x38, RuleMessage(42)}, Sent{0x41, "RTK_SetNonBlock_SaveRule"}));
     engine.Fail(C::SDK_SetRuleBlocked, 0x20000005);
     try {
         H::SetAppBlock(SetAppRequest{99, 1}).get();

@@ -42,10 +42,8 @@ T Run(C command, std::string_view message) {
 }
 
 template <class T, class Request>
-    requires requires(const Request& r) { r.ToJson(); }
-T Run(C command, const Request& request) {
-    return Sdk::Run<T>(static_cast<std::uint32_t>(command), Message(request));
-}
+requires requires(const Request& r) { r.ToJson(); }
+T Run(C command, const Request& request) { return Sdk::Run<T>(static_cast<std::uint32_t>(command), Message(request)); }
 
 // The binding table: one entry per adapter position, the engine's index of that adapter or 255.
 class BindingTable {
@@ -144,11 +142,21 @@ NetworkBoosterHelper::MultiForceInfo NetworkBoosterHelper::GetMultiForceInfoBody
     auto word = Run<std::uint32_t>(C::SDK_IsCrossFireSupported, NetworkBoosterService.DefaultMessage);
     if (((word >> Constants::ShiftNum) & 1u) == 0) {
         switch (word & static_cast<std::uint32_t>(Constants::ANDNum)) {
-            case 4: info.IsSupport = Constants::DF_NIC_ERROR; break;
-            case 8: info.IsSupport = Constants::DF_WIFI_ERROR; break;
-            case 12: info.IsSupport = Constants::DF_WIFI_NOTLINK; break;
-            case 10: info.IsSupport = Constants::DF_NIC_NOTLINK; break;
-            default: info.IsSupport = Constants::DF_NOT_SUPPORTED; break;
+            case 4:
+                info.IsSupport = Constants::DF_NIC_ERROR;
+                break;
+            case 8:
+                info.IsSupport = Constants::DF_WIFI_ERROR;
+                break;
+            case 12:
+                info.IsSupport = Constants::DF_WIFI_NOTLINK;
+                break;
+            case 10:
+                info.IsSupport = Constants::DF_NIC_NOTLINK;
+                break;
+            default:
+                info.IsSupport = Constants::DF_NOT_SUPPORTED;
+                break;
         }
         return info;
     }
@@ -192,8 +200,7 @@ std::vector<NetworkBoosterHelper::AppList> NetworkBoosterHelper::GetAppListBody(
         return WalkRules(mode);
     } catch (const RuleChainLoop& loop) {
         Sdk::utilHelper().LogMessage("NetworkBoosterHelper", "GetAppList", loop.what());
-    } catch (...) {
-    }
+    } catch (...) {}
     return {AppList{}};
 }
 

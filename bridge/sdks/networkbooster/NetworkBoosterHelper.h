@@ -75,7 +75,6 @@ private:
     static bool SetAppBlockBody(SetAppRequest request);
 
 public:
-
     static constexpr std::string_view RealtekNetworkingServiceName = NetworkBoosterService.ServiceName;
     static constexpr std::string_view RpcClientEndPointName = NetworkBoosterService.Endpoint;
 
@@ -85,12 +84,13 @@ public:
     // ---- engine, counters, adapters, multi-adapter binding ----
 
     // Starts and stops the engine (the reply's value). Nothing here depends on either having been called.
-    static constexpr Command<NetworkBoosterService, std::int32_t> Initial{NetworkBoosterCommands::Initial, "RTK_Initial()"};
+    static constexpr Command<NetworkBoosterService, std::int32_t> Initial{NetworkBoosterCommands::Initial,
+                                                                          "RTK_Initial()"};
     static constexpr Command<NetworkBoosterService, std::int32_t> UnInitial{NetworkBoosterCommands::UnInitial,
                                                                             "RTK_UnInitial()"};
     // Whether the multi-adapter feature is on.
-    static constexpr Command<NetworkBoosterService, bool> GetMultiForceState{NetworkBoosterCommands::SDK_IsCrossFireEnabled,
-                                                                             "RTK_GetDualforceState()"};
+    static constexpr Command<NetworkBoosterService, bool> GetMultiForceState{
+        NetworkBoosterCommands::SDK_IsCrossFireEnabled, "RTK_GetDualforceState()"};
     // Always sends {"T_Value":50}.
     static constexpr Operation<&ChkReallocateMemBody> ChkReallocateMem{};
     // Upload and download in megabits (1024-based, rounded to 2 places) and their sum; all 0 on any failure.
@@ -131,7 +131,6 @@ public:
     static std::vector<std::string> AutoHighPriorityProcesses();
     // Back to 0, empty and empty, for tests.
     static void ResetStateForTesting();
-
 };
 
 }  // namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK

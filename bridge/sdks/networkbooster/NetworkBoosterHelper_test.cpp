@@ -13,12 +13,12 @@
 namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK::Testing {
 namespace {
 
-using ::testing::ElementsAre;
 using Exceptions::HsaClientException;
 using JsonObjects::AdapterInfo;
 using JsonObjects::MultiForceInfo;
 using JsonObjects::SetMultiForceRequest;
 using JsonObjects::TotalBandwidth;
+using ::testing::ElementsAre;
 using H = NetworkBoosterHelper;
 
 template <class F>
@@ -58,12 +58,9 @@ TEST_F(NetworkBoosterTest, ServiceStatusesCarryThisServicesTexts) {
         std::int32_t status;
         const char* text;
     } cases[] = {
-        {0x20000001, "internal service error"},
-        {0x20000002, "function is not supported"},
-        {0x20000003, "Realtek SDK init failed"},
-        {0x20000004, "parameter input failed"},
-        {0x20000005, "invalid input appindex"},
-        {0x20000006, "Unknown application error code"},
+        {0x20000001, "internal service error"},  {0x20000002, "function is not supported"},
+        {0x20000003, "Realtek SDK init failed"}, {0x20000004, "parameter input failed"},
+        {0x20000005, "invalid input appindex"},  {0x20000006, "Unknown application error code"},
     };
     for (const auto& c : cases) {
         engine.Fail(C::Initial, c.status);
@@ -114,9 +111,9 @@ TEST_F(NetworkBoosterTest, SetMultiForceBindsOnlyPositionsThatHaveAnAdapter) {
     engine.Result(C::SDK_DllMapping2EnableAdapter, Json::array({4, 255, 6}));
     engine.Result(C::SDK_EnableCrossFire, true);
     EXPECT_TRUE(H::SetMultiForce(SetMultiForceRequest{1, 0, 1, 2}).get());
-    EXPECT_THAT(engine.TakeSent(), ElementsAre(Sent{0x31, "test"}, Sent{0x40, R"({"PriorityIdx":1,"AdapterIdx":4})"},
-                                               Sent{0x40, R"({"PriorityIdx":5,"AdapterIdx":6})"},
-                                               Sent{0x39, R"({"BValue":true})"}));
+    EXPECT_THAT(engine.TakeSent(),
+                ElementsAre(Sent{0x31, "test"}, Sent{0x40, R"({"PriorityIdx":1,"AdapterIdx":4})"},
+                            Sent{0x40, R"({"PriorityIdx":5,"AdapterIdx":6})"}, Sent{0x39, R"({"BValue":true})"}));
     EXPECT_TRUE(H::SetMultiForce.Run(SetMultiForceRequest{0, 2, 2, 0}));
     EXPECT_EQ(engine.TakeSent().back(), (Sent{0x39, R"({"BValue":false})"}));
 }
@@ -164,8 +161,11 @@ TEST_F(NetworkBoosterTest, BandwidthIsInMegabitsRoundedHalfToEven) {
 TEST_F(NetworkBoosterTest, AdaptersComeInPositionOrderWithReceivePlusSendAsTheirSpeed) {
     engine.Result(C::SDK_GetNetAdapterCount, 2);
     engine.Result(C::SDK_DllMapping2EnableAdapter, Json::array({3, 7}));
-    engine.Result(C::SDK_DllGetSpeciNedAdapInfo, Json{{"adatype", "Ethernet"}, {"AdaName", "Wired 2.5GbE"},
-                                                       {"AdaIP", "192.168.1.20"}, {"AdaSpeed", 1}, {"AdaState", "Connected"}});
+    engine.Result(C::SDK_DllGetSpeciNedAdapInfo, Json{{"adatype", "Ethernet"},
+                                                      {"AdaName", "Wired 2.5GbE"},
+                                                      {"AdaIP", "192.168.1.20"},
+                                                      {"AdaSpeed", 1},
+                                                      {"AdaState", "Connected"}});
     engine.Result(C::SDK_DllGetAdapterActualRecv, std::numeric_limits<std::int32_t>::max());
     engine.Result(C::SDK_DllGetAdapterActualSend, std::numeric_limits<std::int32_t>::max());
     auto adapters = H::GetAdapterInfo().get();

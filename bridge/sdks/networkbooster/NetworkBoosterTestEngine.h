@@ -42,7 +42,9 @@ struct Sent {
     std::string message;
     friend bool operator==(const Sent&, const Sent&) = default;
 };
-inline void PrintTo(const Sent& s, std::ostream* os) { *os << "0x" << std::hex << s.command << std::dec << " " << s.message; }
+inline void PrintTo(const Sent& s, std::ostream* os) {
+    *os << "0x" << std::hex << s.command << std::dec << " " << s.message;
+}
 
 class ScriptedEngine {
 public:
@@ -51,9 +53,8 @@ public:
 
     ScriptedEngine() {
         for (std::uint32_t id : AllCommands())
-            services_->On("NetworkBoosterService", id, [this, id](const std::string& message, const ProgressSink&) {
-                return Answer(id, message);
-            });
+            services_->On("NetworkBoosterService", id,
+                          [this, id](const std::string& message, const ProgressSink&) { return Answer(id, message); });
         services_->Start();
         NetworkBoosterHelper::ResetStateForTesting();
     }
@@ -121,10 +122,14 @@ private:
             return it == rules_.end() ? nullptr : &it->second;
         };
         switch (static_cast<C>(id)) {
-            case C::SDK_GetRuleTable: return Value(TableHandle);
-            case C::SDK_GetRuleCount: return Value(ruleCount_);
-            case C::SDK_GetProcessCount: return Value(processCount_);
-            case C::SDK_GetTableRow: return Value(RowHandleBase + request.value("InValue", 0));
+            case C::SDK_GetRuleTable:
+                return Value(TableHandle);
+            case C::SDK_GetRuleCount:
+                return Value(ruleCount_);
+            case C::SDK_GetProcessCount:
+                return Value(processCount_);
+            case C::SDK_GetTableRow:
+                return Value(RowHandleBase + request.value("InValue", 0));
             case C::SDK_FirstRule: {
                 auto r = request.value("RuleIdx", std::int64_t{0}) - RowHandleBase;
                 return Value(r >= 0 && r < static_cast<std::int64_t>(rows_.size()) ? rows_[r] : 0);
@@ -140,14 +145,22 @@ private:
                 ScriptedRule* rule = ruleOf();
                 if (!rule) return {NetworkBoosterServiceErrors::FunctionRequestInvalidAppindex, std::nullopt};
                 switch (static_cast<C>(id)) {
-                    case C::SDK_FirstProcess: return Value(rule->first);
-                    case C::SDK_IsShown: return Value(rule->shown);
-                    case C::SDK_RuleAppName: return Value(rule->path ? Json(*rule->path) : Json());
-                    case C::SDK_RuleSendActual: return Value(rule->send);
-                    case C::SDK_RuleRecvActual: return Value(rule->recv);
-                    case C::SDK_RulePriority: return Value(rule->priority);
-                    case C::SDK_RuleBlocked: return Value(rule->blocked);
-                    default: return Value(rule->next);
+                    case C::SDK_FirstProcess:
+                        return Value(rule->first);
+                    case C::SDK_IsShown:
+                        return Value(rule->shown);
+                    case C::SDK_RuleAppName:
+                        return Value(rule->path ? Json(*rule->path) : Json());
+                    case C::SDK_RuleSendActual:
+                        return Value(rule->send);
+                    case C::SDK_RuleRecvActual:
+                        return Value(rule->recv);
+                    case C::SDK_RulePriority:
+                        return Value(rule->priority);
+                    case C::SDK_RuleBlocked:
+                        return Value(rule->blocked);
+                    default:
+                        return Value(rule->next);
                 }
             }
             case C::SDK_SetRulePriority:
@@ -155,11 +168,14 @@ private:
                 return Value(true);
             case C::SDK_SetRuleBlocked:
             case C::SDK_SetRuleNonBlocked:
-                if (ScriptedRule* rule = ruleOf()) rule->blocked = id == static_cast<std::uint32_t>(C::SDK_SetRuleBlocked);
+                if (ScriptedRule* rule = ruleOf())
+                    rule->blocked = id == static_cast<std::uint32_t>(C::SDK_SetRuleBlocked);
                 return Value(true);
             case C::Initial:
-            case C::UnInitial: return Value(0);
-            default: return Value(true);
+            case C::UnInitial:
+                return Value(0);
+            default:
+                return Value(true);
         }
     }
 

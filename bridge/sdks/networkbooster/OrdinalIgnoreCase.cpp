@@ -1,9 +1,9 @@
 #include "bridge/sdks/networkbooster/OrdinalIgnoreCase.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK {
@@ -26,7 +26,9 @@ std::vector<UChar32> UpperCodePoints(std::string_view text) {
 
 }  // namespace
 
-bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b) { return UpperCodePoints(a) == UpperCodePoints(b); }
+bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b) {
+    return UpperCodePoints(a) == UpperCodePoints(b);
+}
 
 bool ContainsOrdinalIgnoreCase(std::string_view text, std::string_view part) {
     if (part.empty()) return true;

@@ -7,10 +7,10 @@
 
 namespace Qx::Bridge::Client::SDKs::RegistrationSDK {
 
-using ::Velmo::Platform::Json;
 using Enums::ConsentState;
 using Enums::RegistrationCommands;
 using Enums::RegistrationTransmission;
+using ::Velmo::Platform::Json;
 
 namespace {
 
@@ -30,15 +30,16 @@ bool IsBlank(const std::string& text) {
 std::int32_t ResultOf(const std::string& responseMessage, std::int32_t fallback) {
     Json reply = ::Velmo::Platform::ParseJson(responseMessage);
     if (!reply.is_object())
-        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() + " cannot be converted to a record.");
+        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() +
+                                           " cannot be converted to a record.");
     auto it = reply.find("result");
     if (it == reply.end() || it->is_null()) return fallback;
     return Utils::ConvertResultValue(*it, Utils::ResultKind::Int32).get<std::int32_t>();
 }
 
 [[noreturn]] void Unsupported(std::int32_t value) {
-    throw Enums::InvalidOperationError(
-        ::Velmo::Platform::Text::FormatSlots("value {0} is not supported by the client.", {::Velmo::Platform::Text::Int(value)}));
+    throw Enums::InvalidOperationError(::Velmo::Platform::Text::FormatSlots("value {0} is not supported by the client.",
+                                                                            {::Velmo::Platform::Text::Int(value)}));
 }
 
 // Reads the reply where the caller waits: at once when the command already ended (a failed open), else
@@ -82,15 +83,17 @@ std::future<RegistrationTransmission> RegistrationHelper::RegisterAsync() {
 
 std::future<ConsentState> RegistrationHelper::GetMcAfeeConsentFromOobeFile() {
     return ReadReply<ConsentState>(
-        dataAccess_->RunCommandAsync(RegistrationCommands::GetMcAfeeConsentFromOobeFile, kEmptyRequest), &GetConsentState);
+        dataAccess_->RunCommandAsync(RegistrationCommands::GetMcAfeeConsentFromOobeFile, kEmptyRequest),
+        &GetConsentState);
 }
 
 std::future<RegistrationTransmission> RegistrationHelper::RegisterAsync(Text firstName, Text lastName, Text email,
                                                                         Text emailConsent, Text countryCode) {
-    std::string message = FullRequest({std::move(firstName), std::move(lastName), std::move(email),
-                                       std::move(emailConsent), std::move(countryCode)});
+    std::string message = FullRequest(
+        {std::move(firstName), std::move(lastName), std::move(email), std::move(emailConsent), std::move(countryCode)});
     return ReadReply<RegistrationTransmission>(
-        dataAccess_->RunCommandAsync(RegistrationCommands::RegisterWithParameters, std::move(message)), &GetTransmission);
+        dataAccess_->RunCommandAsync(RegistrationCommands::RegisterWithParameters, std::move(message)),
+        &GetTransmission);
 }
 
 std::future<RegistrationTransmission> RegistrationHelper::RegisterMcAfee(Text email) {
@@ -111,16 +114,17 @@ ConsentState RegistrationHelper::GetMcAfeeConsentFromOobeFileSync() {
 
 RegistrationTransmission RegistrationHelper::RegisterSync(Text firstName, Text lastName, Text email, Text emailConsent,
                                                           Text countryCode) {
-    return GetTransmission(dataAccess_->RunCommand(
-        RegistrationCommands::RegisterWithParameters,
-        FullRequest({std::move(firstName), std::move(lastName), std::move(email), std::move(emailConsent),
-                     std::move(countryCode)})));
+    return GetTransmission(
+        dataAccess_->RunCommand(RegistrationCommands::RegisterWithParameters,
+                                FullRequest({std::move(firstName), std::move(lastName), std::move(email),
+                                             std::move(emailConsent), std::move(countryCode)})));
 }
 
 RegistrationTransmission RegistrationHelper::RegisterMcAfeeSync(Text email) {
     JsonObjects::RegistrationRequest request;
     request.Email = std::move(email);
-    return GetTransmission(dataAccess_->RunCommand(RegistrationCommands::RegisterMcAfee, FullRequest(std::move(request))));
+    return GetTransmission(
+        dataAccess_->RunCommand(RegistrationCommands::RegisterMcAfee, FullRequest(std::move(request))));
 }
 
 void RegistrationHelper::Dispose() { dataAccess_->ForceClose(); }
@@ -129,8 +133,14 @@ RegistrationTransmission RegistrationHelper::GetTransmission(const std::string& 
     if (IsBlank(responseMessage)) return RegistrationTransmission::Unknown;
     std::int32_t value = ResultOf(responseMessage, JsonObjects::RegistrationResponse{}.Result);
     switch (value) {
-        case 0: case 1: case 2: case 3: case 99: return static_cast<RegistrationTransmission>(value);
-        default: Unsupported(value);
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 99:
+            return static_cast<RegistrationTransmission>(value);
+        default:
+            Unsupported(value);
     }
 }
 

@@ -68,9 +68,12 @@ TEST(RegistrationReplies, TransmissionAndConsentValuesAndTheirLimits) {
         const char* reply;
         std::optional<ConsentState> value;
     } consents[] = {
-        {R"({"result":3})", ConsentState::NotFound}, {R"({"result":1})", ConsentState::Yes},
-        {"{}", ConsentState::Unknown},               {"   ", ConsentState::Unknown},
-        {R"({"result":5})", std::nullopt},           {R"({"result":-1})", std::nullopt},
+        {R"({"result":3})", ConsentState::NotFound},
+        {R"({"result":1})", ConsentState::Yes},
+        {"{}", ConsentState::Unknown},
+        {"   ", ConsentState::Unknown},
+        {R"({"result":5})", std::nullopt},
+        {R"({"result":-1})", std::nullopt},
     };
     for (const auto& c : consents) {
         SCOPED_TRACE(c.reply);
@@ -92,23 +95,29 @@ TEST(RegistrationReplies, TransmissionAndConsentValuesAndTheirLimits) {
 TEST(RegistrationOverRpc, EachOperationSendsItsCommandAndMessage) {
     HostedServices svc{{"QXNetworkRpcEndpoint"}};
     for (std::uint32_t id : {0u, 1u, 3u, 4u})
-        svc->On("RegistrationService", id,
-                [](const std::string&, const ProgressSink&) { return ServiceReply{0, R"({"result":1})"}; });
+        svc->On("RegistrationService", id, [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, R"({"result":1})"};
+        });
     svc->Start();
     RegistrationHelper helper;
     EXPECT_EQ(helper.RegisterAsync().get(), RegistrationTransmission::WebServiceAckedButReportedProblem);
     EXPECT_EQ(helper.RegisterAsync("Ada", "Lovelace", "ada@example.com", "true", "GB").get(),
               RegistrationTransmission::WebServiceAckedButReportedProblem);
-    EXPECT_EQ(helper.RegisterMcAfee("ada@example.com").get(), RegistrationTransmission::WebServiceAckedButReportedProblem);
+    EXPECT_EQ(helper.RegisterMcAfee("ada@example.com").get(),
+              RegistrationTransmission::WebServiceAckedButReportedProblem);
     EXPECT_EQ(helper.GetMcAfeeConsentFromOobeFileSync(), ConsentState::Yes);
     std::vector<std::pair<std::uint32_t, std::string>> sent;
     for (const auto& c : svc->Commands()) sent.emplace_back(c.Command, c.Message);
     using P = std::pair<std::uint32_t, std::string>;
-    EXPECT_THAT(sent, ::testing::ElementsAre(
-                          P{1, "{}"},
-                          P{0, R"({"firstName":"Ada","lastName":"Lovelace","email":"ada@example.com","emailConsent":"true","countryCode":"GB"})"},
-                          P{3, R"({"firstName":null,"lastName":null,"email":"ada@example.com","emailConsent":null,"countryCode":null})"},
-                          P{4, "{}"}));
+    EXPECT_THAT(
+        sent,
+        ::testing::ElementsAre(
+            P{1, "{}"},
+            P{0,
+              R"({"firstName":"Ada","lastName":"Lovelace","email":"ada@example.com","emailConsent":"true","countryCode":"GB"})"},
+            P{3,
+              R"({"firstName":null,"lastName":null,"email":"ada@example.com","emailConsent":null,"countryCode":null})"},
+            P{4, "{}"}));
 }
 
 TEST(RegistrationOverRpc, StatusesBecomeTheTablesTextsAndAFailedOpenFailsBeforeReturning) {
@@ -126,7 +135,9 @@ TEST(RegistrationOverRpc, StatusesBecomeTheTablesTextsAndAFailedOpenFailsBeforeR
     svc->On("RegistrationService", 1, [](const std::string&, const ProgressSink&) {
         return ServiceReply{RegistrationErrors::JsonParserError, std::nullopt};
     });
-    svc->On("RegistrationService", 4, [](const std::string&, const ProgressSink&) { return ServiceReply{5, std::nullopt}; });
+    svc->On("RegistrationService", 4, [](const std::string&, const ProgressSink&) {
+        return ServiceReply{5, std::nullopt};
+    });
     svc->Start();
     RegistrationHelper helper;
     try {

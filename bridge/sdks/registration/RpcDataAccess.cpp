@@ -26,7 +26,8 @@ std::string Execute(RpcClient& client, Enums::RegistrationCommands command, cons
     const auto& table = Enums::RegistrationErrors::ErrorMessages();
     if (auto it = table.find(status); it != table.end() && it->second) throw HsaClientException(*it->second);
     auto text = Error::RpcErrorHelper(&table).GetMessageForStatus(status);
-    throw HsaClientException(status, text && !text->empty() ? *text : std::string(HsaClientException::ClientConnectionErrorMessage));
+    throw HsaClientException(
+        status, text && !text->empty() ? *text : std::string(HsaClientException::ClientConnectionErrorMessage));
 }
 
 }  // namespace
@@ -36,7 +37,8 @@ const std::shared_ptr<RpcClient>& RpcDataAccess::client() {
     return c;
 }
 
-std::future<std::string> RpcDataAccess::RunCommandAsync(Enums::RegistrationCommands command, std::string requestMessage) {
+std::future<std::string> RpcDataAccess::RunCommandAsync(Enums::RegistrationCommands command,
+                                                        std::string requestMessage) {
     try {
         std::shared_ptr<RpcClient> c = client();
         Open(*c);

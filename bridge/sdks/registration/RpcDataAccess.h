@@ -15,7 +15,8 @@ public:
     virtual ~IDataAccess() = default;
     // The reply text of a successful command. Opening the connection happens before the call returns, so a
     // failed open gives a future that has already failed; the command runs on the thread pool.
-    virtual std::future<std::string> RunCommandAsync(Enums::RegistrationCommands command, std::string requestMessage) = 0;
+    virtual std::future<std::string> RunCommandAsync(Enums::RegistrationCommands command,
+                                                     std::string requestMessage) = 0;
     virtual void ForceClose() = 0;
     // The synchronous core of RunCommandAsync, for work already on the pool. Throws what it would fail with.
     virtual std::string RunCommand(Enums::RegistrationCommands command, const std::string& requestMessage) = 0;

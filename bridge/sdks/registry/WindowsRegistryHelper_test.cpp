@@ -25,7 +25,8 @@ class WindowsRegistryHelperTest : public SysInfoHostTest {
 protected:
     WindowsRegistryHelperTest() {
         for (std::uint32_t id : {0u, 2u, 0x10u, 0x20u, 0x40u}) AnswerResult(Module, id, "true");
-        AnswerResult(Module, 4, R"({"FeatureFileLocation":{"dataType":1,"valueData":"C:\\QX"},"Other":{"dataType":4}})");
+        AnswerResult(Module, 4,
+                     R"({"FeatureFileLocation":{"dataType":1,"valueData":"C:\\QX"},"Other":{"dataType":4}})");
         AnswerResult(Module, 8, R"({"b":{"dataType":4,"valueData":5},"a":{"dataType":7,"valueData":["x","y"]}})");
         AnswerResult(Module, 0x80, R"({"Kaviro":"HKEY_CURRENT_USER\\SOFTWARE\\QX\\Kaviro","Other":{}})");
     }
@@ -48,8 +49,10 @@ TEST_F(WindowsRegistryHelperTest, EachOperationSendsItsIdAndMembersInOrder) {
          R"({"requestedDataType":4,)" + key + R"(,"regKeyValueName":"v","writeDataValue":5})"},
         {[] { Reg::WriteRegistryValueAsync(Key, "v", RegistryValueDataTypes::REG_SZ, "").get(); }, 16,
          R"({"requestedDataType":1,)" + key + R"(,"regKeyValueName":"v","writeDataValue":""})"},
-        {[] { Reg::WriteRegistryValueAsync(Key, "m", RegistryValueDataTypes::REG_MULTI_SZ, Json{"a", "b"}).get(); }, 16,
-         R"({"requestedDataType":7,)" + key + R"(,"regKeyValueName":"m","writeDataValue":["a","b"]})"},
+        {[] {
+             Reg::WriteRegistryValueAsync(Key, "m", RegistryValueDataTypes::REG_MULTI_SZ, Json{"a", "b"}).get();
+         },
+         16, R"({"requestedDataType":7,)" + key + R"(,"regKeyValueName":"m","writeDataValue":["a","b"]})"},
         {[] { Reg::DeleteRegistryKeyAsync(Key).get(); }, 0x20, "{" + key + "}"},
         {[] { Reg::DeleteRegistryValueAsync(Key, "v").get(); }, 0x40, "{" + key + R"(,"regKeyValueName":"v"})"},
         {[] { Reg::ReadRegistrySubKeysAsync(Key).get(); }, 0x80, "{" + key + "}"},
@@ -77,8 +80,10 @@ TEST_F(WindowsRegistryHelperTest, RefusedArgumentsFailTheFutureNamingTheMemberAn
         {[] { Reg::ReadRegistryValueAsync("", "").get(); }, "KeyPath"},
         {[] { Reg::DeleteRegistryValueAsync(Key, "").get(); }, "KeyValueName"},
         {[] { Reg::WriteRegistryValueAsync(Key, "", RegistryValueDataTypes::REG_SZ, "x").get(); }, "KeyValueName"},
-        {[] { Reg::WriteRegistryValueAsync(Key, "v", RegistryValueDataTypes::REG_SZ, std::nullopt).get(); }, "WriteDataValue"},
-        {[] { Reg::WriteRegistryValueAsync(Key, "v", RegistryValueDataTypes::REG_SZ, Json()).get(); }, "WriteDataValue"},
+        {[] { Reg::WriteRegistryValueAsync(Key, "v", RegistryValueDataTypes::REG_SZ, std::nullopt).get(); },
+         "WriteDataValue"},
+        {[] { Reg::WriteRegistryValueAsync(Key, "v", RegistryValueDataTypes::REG_SZ, Json()).get(); },
+         "WriteDataValue"},
     };
     for (const auto& c : cases) {
         try {
@@ -132,8 +137,9 @@ TEST_F(WindowsRegistryHelperTest, WithoutResultTheFlagsAreFalseAndTheReadsFail) 
     EXPECT_FALSE(Reg::WriteRegistryValueAsync(Key, "v", RegistryValueDataTypes::REG_QWORD, 1).get());
     EXPECT_FALSE(Reg::DeleteRegistryKeyAsync(Key).get());
     EXPECT_FALSE(Reg::DeleteRegistryValueAsync(Key, "v").get());
-    for (auto failure : {HsaFailureOf(Reg::ReadRegistryValueAsync(Key, "v")), HsaFailureOf(Reg::ReadRegistryValuesAsync(Key)),
-                         HsaFailureOf(Reg::ReadRegistrySubKeysAsync(Key))}) {
+    for (auto failure :
+         {HsaFailureOf(Reg::ReadRegistryValueAsync(Key, "v")), HsaFailureOf(Reg::ReadRegistryValuesAsync(Key)),
+          HsaFailureOf(Reg::ReadRegistrySubKeysAsync(Key))}) {
         EXPECT_EQ(failure.Message(), "The result is not a JSON object of registry values.");
         EXPECT_EQ(failure.HResult(), HsaClientException::DefaultHResult);
     }
@@ -141,11 +147,13 @@ TEST_F(WindowsRegistryHelperTest, WithoutResultTheFlagsAreFalseAndTheReadsFail) 
 
 TEST_F(WindowsRegistryHelperTest, ServiceStatusesAndUnreadableRepliesFail) {
     Answer(Module, 4, WindowsRegistryServiceErrors::KeyPathNotFoundError);
-    EXPECT_HSA_FAILURE(Reg::ReadRegistryValueAsync(Key, "v"), 0x20000004, "unable to do operation key path {0} doesn't exist");
+    EXPECT_HSA_FAILURE(Reg::ReadRegistryValueAsync(Key, "v"), 0x20000004,
+                       "unable to do operation key path {0} doesn't exist");
     Answer(Module, 8, 0, R"({"result":[1]})");
     EXPECT_EQ(HsaFailureOf(Reg::ReadRegistryValuesAsync(Key)).Message(), "unable to deserialize result object");
     AnswerResult(Module, 8, R"({"v":"text"})");
-    EXPECT_EQ(HsaFailureOf(Reg::ReadRegistryValuesAsync(Key)).Message(), "A RegistryValueResult must be a JSON object.");
+    EXPECT_EQ(HsaFailureOf(Reg::ReadRegistryValuesAsync(Key)).Message(),
+              "A RegistryValueResult must be a JSON object.");
     AnswerResult(Module, 4, R"({"v":{"dataType":"REG_SZ"}})");
     EXPECT_EQ(HsaFailureOf(Reg::ReadRegistryValueAsync(Key, "v")).Message(),
               "The member \"dataType\" of RegistryValueResult cannot be read.");

@@ -41,19 +41,23 @@ protected:
 
 class CheckKeyPathExistsRequest : public KeyPathRequest {
 public:
-    explicit CheckKeyPathExistsRequest(OptionalText keyPath) : KeyPathRequest("CheckKeyPathExistsRequest", std::move(keyPath)) {}
+    explicit CheckKeyPathExistsRequest(OptionalText keyPath)
+        : KeyPathRequest("CheckKeyPathExistsRequest", std::move(keyPath)) {}
 };
 class WriteRegistryKeyRequest : public KeyPathRequest {
 public:
-    explicit WriteRegistryKeyRequest(OptionalText keyPath) : KeyPathRequest("WriteRegistryKeyRequest", std::move(keyPath)) {}
+    explicit WriteRegistryKeyRequest(OptionalText keyPath)
+        : KeyPathRequest("WriteRegistryKeyRequest", std::move(keyPath)) {}
 };
 class DeleteRegistryKeyRequest : public KeyPathRequest {
 public:
-    explicit DeleteRegistryKeyRequest(OptionalText keyPath) : KeyPathRequest("DeleteRegistryKeyRequest", std::move(keyPath)) {}
+    explicit DeleteRegistryKeyRequest(OptionalText keyPath)
+        : KeyPathRequest("DeleteRegistryKeyRequest", std::move(keyPath)) {}
 };
 class ReadRegistrySubKeysRequest : public KeyPathRequest {
 public:
-    explicit ReadRegistrySubKeysRequest(OptionalText keyPath) : KeyPathRequest("ReadRegistrySubKeysRequest", std::move(keyPath)) {}
+    explicit ReadRegistrySubKeysRequest(OptionalText keyPath)
+        : KeyPathRequest("ReadRegistrySubKeysRequest", std::move(keyPath)) {}
 };
 
 // {"keyPath", "expandString"}
@@ -88,8 +92,8 @@ public:
 // (text, number, array...) by the data type.
 class WriteRegistryValueRequest {
 public:
-    WriteRegistryValueRequest(OptionalText keyPath, OptionalText keyValueName, Enums::RegistryValueDataTypes requestedDataType,
-                              std::optional<Json> writeDataValue);
+    WriteRegistryValueRequest(OptionalText keyPath, OptionalText keyValueName,
+                              Enums::RegistryValueDataTypes requestedDataType, std::optional<Json> writeDataValue);
     Json ToJson() const;
     Enums::RegistryValueDataTypes RequestedDataType;
     OptionalText KeyPath;

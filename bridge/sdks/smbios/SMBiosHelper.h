@@ -64,7 +64,8 @@ std::vector<Entry> ReadInstances(Json&& result, const Request&) {
 class SMBiosHelper {
     using Cmd = Enums::SmbiosCommands;
     template <class Entry, Entry (*ConvertOne)(const Json*), class Request = JsonObjects::ReadTypeRequests>
-    using Instances = ConvertedCommand<SMBiosService, Json, Request, &Detail::ReadInstances<Request, Entry, ConvertOne>>;
+    using Instances =
+        ConvertedCommand<SMBiosService, Json, Request, &Detail::ReadInstances<Request, Entry, ConvertOne>>;
 
 public:
     static constexpr std::string_view SmbiosServiceName = SMBiosService.ServiceName;
@@ -75,7 +76,8 @@ public:
                                       &Detail::DecodeRawTable>
         ReadRawData{Cmd::ReadRawData};
     // (ntype) -> each structure's raw bytes
-    static constexpr Instances<Bytes, &Detail::StructureOf, JsonObjects::ReadTypeRequest> ReadType{Cmd::ReadType, "ReadType"};
+    static constexpr Instances<Bytes, &Detail::StructureOf, JsonObjects::ReadTypeRequest> ReadType{Cmd::ReadType,
+                                                                                                   "ReadType"};
     // (type, index) -> each instance's string; absent where the result lacks the instance
     static constexpr Instances<std::optional<std::string>, &Detail::StringOf> ReadString{Cmd::ReadString, "ReadString"};
     // (type, index) -> each instance's field of its width

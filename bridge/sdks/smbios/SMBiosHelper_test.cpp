@@ -14,8 +14,8 @@ namespace Qx::Bridge::Client::SDKs::SmbiosSDK {
 namespace {
 
 using namespace Testing;
-using ::testing::ElementsAre;
 using Enums::SmbiosServiceErrors;
+using ::testing::ElementsAre;
 using Sm = SMBiosHelper;
 
 constexpr const char* Module = "SMBiosService";

@@ -43,7 +43,8 @@ public:
     static constexpr Unregistration<JsonObjects::UnregisterPowerEventRequest> UnregisterPowerEvent{
         Cmd::UnregisterPowerEvent};
     // (CorvelEvent, CorvelEventAction, CommandParameter)
-    static constexpr Registration<JsonObjects::RegisterCorvelEventRequest> RegisterCorvelEvent{Cmd::RegisterCorvelEvent};
+    static constexpr Registration<JsonObjects::RegisterCorvelEventRequest> RegisterCorvelEvent{
+        Cmd::RegisterCorvelEvent};
     static constexpr Unregistration<JsonObjects::UnregisterCorvelEventRequest> UnregisterCorvelEvent{
         Cmd::UnregisterCorvelEvent};
     // (PackageCatalogEvent, PackageCatalogEventAction, packageFamilyName, CommandParameter)
@@ -51,7 +52,8 @@ public:
         Cmd::RegisterAppPackageEvent};
 
     // () -> the service's subscriptions
-    static constexpr Query<&JsonObjects::GetSubscriptionsResponse::FromJson> GetSubscriptions{Cmd::GetSubscriptions, "GetSubscriptions"};
+    static constexpr Query<&JsonObjects::GetSubscriptionsResponse::FromJson> GetSubscriptions{Cmd::GetSubscriptions,
+                                                                                              "GetSubscriptions"};
 
     // () -> the S-mode state ("sMode")
     static constexpr Query<Field<&JsonObjects::GetSModeResponse::SMode>> GetSMode{Cmd::GetSMode, "GetSMode"};
@@ -59,7 +61,8 @@ public:
     static constexpr Query<Field<&JsonObjects::GetRegistrationStateResponse::RegistrationState>>
         GetRegistrationStateAsync{Cmd::GetRegistrationState, "GetRegistrationStateAsync"};
     // (keyName) -> the service stored the skip criterion ("setOperationOkay")
-    static constexpr Query<Field<&JsonObjects::SkipAutoLaunchResponse::SetOperationOkay>, JsonObjects::SkipAutoLaunchRequest>
+    static constexpr Query<Field<&JsonObjects::SkipAutoLaunchResponse::SetOperationOkay>,
+                           JsonObjects::SkipAutoLaunchRequest>
         SkipAutoLaunchFor{Cmd::SkipAutoLaunchForCriteria, "SkipAutoLaunchFor"};
     // () -> the machine was ever in S mode ("hasBeenInSMode")
     static constexpr Query<Field<&JsonObjects::GetHasBeenInSModeResponse::HasBeenInSMode>> GetHasBeenInSMode{
@@ -79,14 +82,15 @@ public:
     // () -> launched ("launched"), command 11; (parameter) -> the same with the parameter, command 17.
     static constexpr LaunchVelmoUwpCommand LaunchVelmoUwp{};
     // () -> the McAfee stub's executed state ("launched")
-    static constexpr Query<Field<&JsonObjects::GetMcAfeeStubExecutedStateResponse::launched>> GetMcAfeeStubExecutedState{
-        Cmd::GetMcAfeeStubExecutedState, "GetMcAfeeStubExecutedState"};
+    static constexpr Query<Field<&JsonObjects::GetMcAfeeStubExecutedStateResponse::launched>>
+        GetMcAfeeStubExecutedState{Cmd::GetMcAfeeStubExecutedState, "GetMcAfeeStubExecutedState"};
     // (newState) -> the service's result code ("result"); opens the connection itself first
     static constexpr Query<Field<&JsonObjects::SetMcAfeeStubExecutedStateResponse::result>,
                            JsonObjects::SetMcAfeeStubExecutedStateRequest>
         SetMcAfeeStubExecutedState{Cmd::SetMcAfeeStubExecutedState, "SetMcAfeeStubExecutedState", true};
     // () -> the sleep state ("sleepState")
-    static constexpr Query<Field<&JsonObjects::GetSleepStateResponse::sleepState>> GetSleepState{Cmd::GetSleepState, "GetSleepState"};
+    static constexpr Query<Field<&JsonObjects::GetSleepStateResponse::sleepState>> GetSleepState{Cmd::GetSleepState,
+                                                                                                 "GetSleepState"};
 
     // Opens the connection and gives the version the service reported; absent when it reported none.
     // A failed open throws HsaClientException with its status.

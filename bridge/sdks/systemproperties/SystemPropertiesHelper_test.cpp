@@ -61,8 +61,9 @@ public:
             });
     }
     void Answer(std::uint32_t id, std::int32_t status, std::optional<std::string> reply = std::nullopt) {
-        svc_->On("SystemPropertiesService", id,
-                 [=](const std::string&, const ProgressSink&) { return ServiceReply{status, reply}; });
+        svc_->On("SystemPropertiesService", id, [=](const std::string&, const ProgressSink&) {
+            return ServiceReply{status, reply};
+        });
     }
     void Result(std::uint32_t id, const std::string& result) { Answer(id, 0, R"({"result":)" + result + "}"); }
     Service& Start() {
@@ -92,7 +93,8 @@ TEST(SystemPropertiesRegistration, UnregistrationsDropTheDelayOnlyForServicesOld
     struct Case {
         const char* version;
         bool keeps;
-    } cases[] = {{"1.21", true}, {"1.21.0.0", true}, {"2.0", true}, {"1.20.9.9", false}, {"0.9", false}, {"0.99", false}};
+    } cases[] = {{"1.21", true},      {"1.21.0.0", true}, {"2.0", true},
+                 {"1.20.9.9", false}, {"0.9", false},     {"0.99", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Service svc(std::string(R"({"Version":")") + c.version + "\"}");
@@ -117,10 +119,10 @@ TEST(SystemPropertiesRegistration, UnregistrationsDropTheDelayOnlyForServicesOld
 TEST(SystemPropertiesRegistration, CompanionEventsFollowTheSameRules) {
     Service svc(R"({"Version":"1.20"})");
     svc.Start();
-    SystemPropertiesHelper::UnregisterCorvelEvent
-        .Run(CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::AppServiceNotification_Action, Wake("SYSTEM_BOOTUP", "120"));
-    SystemPropertiesHelper::RegisterCorvelEvent(CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::AppServiceNotification_Action,
-                                                Wake("SYSTEM_BOOTUP", "120"))
+    SystemPropertiesHelper::UnregisterCorvelEvent.Run(
+        CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::AppServiceNotification_Action, Wake("SYSTEM_BOOTUP", "120"));
+    SystemPropertiesHelper::RegisterCorvelEvent(
+        CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::AppServiceNotification_Action, Wake("SYSTEM_BOOTUP", "120"))
         .get();
     const std::string params =
         R"("commandParams":{"packageFamilyName":"Velmo.Tests_pfn","appServiceName":"Qx.Kaviro.MachineEventHandler",)"
@@ -139,8 +141,8 @@ TEST(SystemPropertiesRegistration, ParametersAreNarrowedToTheirActionAndOtherwis
     LaunchCommand launch{"C:\\Program Files\\x.exe", std::nullopt};
     // Action 2 with a LaunchCommand: null; a new notification's delay: "0"; action 0: unchanged. The
     // unregistrations of an old service with nothing to remove go out exactly as written.
-    SystemPropertiesHelper::RegisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND, EventAction::AppServiceNotification_Action,
-                                                   launch);
+    SystemPropertiesHelper::RegisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND,
+                                                   EventAction::AppServiceNotification_Action, launch);
     SystemPropertiesHelper::UnregisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND, EventAction::LaunchExe_Action, launch);
     SystemPropertiesHelper::UnregisterPowerEvent.Run(PowerEvent::PBT_MODERN_WAKEUP, EventAction::LaunchExe_Action,
                                                      AppServiceNotificationCommand{});
@@ -176,7 +178,8 @@ TEST(SystemPropertiesRegistration, WithoutAServiceVersionAnUnregistrationFailsAn
         SCOPED_TRACE(info);
         Service svc(info);
         svc.Start();
-        Qx::Bridge::Client::RpcClient::GetClientForEndpoint(kSysInfo)->SetRpcServerInfo(Qx::Bridge::Client::ServerInfo{});
+        Qx::Bridge::Client::RpcClient::GetClientForEndpoint(kSysInfo)->SetRpcServerInfo(
+            Qx::Bridge::Client::ServerInfo{});
         EXPECT_EQ(SystemPropertiesHelper::GetVersion(), std::nullopt);
         auto e = FailureOf([] {
             SystemPropertiesHelper::UnregisterPowerEvent(PowerEvent::PBT_APMRESUMEAUTOMATIC,
@@ -203,7 +206,9 @@ TEST(SystemPropertiesRegistration, FailedOpensAndCommandsCarryTheirStatus) {
     {
         Service down;  // never started
         auto e = FailureOf([] {
-            SystemPropertiesHelper::RegisterPowerEvent(PowerEvent::PBT_APMSUSPEND, EventAction::Invalid_Action, CommandParameter{}).get();
+            SystemPropertiesHelper::RegisterPowerEvent(PowerEvent::PBT_APMSUSPEND, EventAction::Invalid_Action,
+                                                       CommandParameter{})
+                .get();
         });
         EXPECT_EQ(e.HResult(), 1722);
         EXPECT_EQ(e.Message(), "Unable to connect to Server");
@@ -220,12 +225,19 @@ TEST(SystemPropertiesRegistration, FailedOpensAndCommandsCarryTheirStatus) {
         std::int32_t status;
         const char* text;
     } cases[] = {
-        {[] { SystemPropertiesHelper::RegisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND, EventAction::Invalid_Action, CommandParameter{}); },
+        {[] {
+             SystemPropertiesHelper::RegisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND, EventAction::Invalid_Action,
+                                                            CommandParameter{});
+         },
          S(0x20000008), "Failed to persist request"},
-        {[] { SystemPropertiesHelper::UnregisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND, EventAction::Invalid_Action, CommandParameter{}); },
+        {[] {
+             SystemPropertiesHelper::UnregisterPowerEvent.Run(PowerEvent::PBT_APMSUSPEND, EventAction::Invalid_Action,
+                                                              CommandParameter{});
+         },
          S(0x60000002), "Unable to connect to Server"},
         {[] {
-             SystemPropertiesHelper::UnregisterCorvelEvent(CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::Invalid_Action, CommandParameter{})
+             SystemPropertiesHelper::UnregisterCorvelEvent(CorvelEvent::SYSTEM_BOOTUP,
+                                                           CorvelEventAction::Invalid_Action, CommandParameter{})
                  .get();
          },
          5, "System Error: Refer to MSDN"},
@@ -282,11 +294,10 @@ TEST(SystemPropertiesQueries, EachQuestionIsOneCommandAndReadsOneMemberOfItsResu
         sent.emplace_back(c.Command, c.Message);
     }
     using P = std::pair<std::uint32_t, std::string>;
-    EXPECT_THAT(sent, ::testing::ElementsAre(P{0, "{}"}, P{2, "{}"}, P{3, R"({"keyName":"k1"})"}, P{4, "{}"},
-                                             P{5, R"({"keyName":"k2"})"}, P{6, R"({"packageFamilyName":"Pkg_pfn"})"},
-                                             P{8, "{}"}, P{10, "{}"}, P{11, "{}"}, P{12, "{}"},
-                                             P{13, R"({"launched":true})"}, P{17, R"({"parameter":""})"}, P{20, "{}"},
-                                             P{21, "{}"}));
+    EXPECT_THAT(sent, ::testing::ElementsAre(
+                          P{0, "{}"}, P{2, "{}"}, P{3, R"({"keyName":"k1"})"}, P{4, "{}"}, P{5, R"({"keyName":"k2"})"},
+                          P{6, R"({"packageFamilyName":"Pkg_pfn"})"}, P{8, "{}"}, P{10, "{}"}, P{11, "{}"}, P{12, "{}"},
+                          P{13, R"({"launched":true})"}, P{17, R"({"parameter":""})"}, P{20, "{}"}, P{21, "{}"}));
 }
 
 TEST(SystemPropertiesQueries, MissingMembersGiveDefaultsAndNumbersOutsideTheEnumerationStay) {
@@ -306,9 +317,9 @@ TEST(SystemPropertiesQueries, AResultThatIsNoReadableObjectFailsTheQuestion) {
     Velmo::Platform::Etw::TraceSession session;
     session.EnableProvider("Qx-Bridge-SystemInformation");
     Service svc;
-    svc.Answer(6, 0, R"({"status":1})");               // no "result": the operation's own reading fails
-    svc.Result(8, "true");                              // not an object: the runner's reader fails
-    svc.Result(11, R"({"launched":"maybe"})");         // a member that does not convert
+    svc.Answer(6, 0, R"({"status":1})");        // no "result": the operation's own reading fails
+    svc.Result(8, "true");                      // not an object: the runner's reader fails
+    svc.Result(11, R"({"launched":"maybe"})");  // a member that does not convert
     svc.Result(20, R"({"power_events":{"a":1}})");
     svc.Answer(21, SystemPropertiesServiceErrors::InternalError);
     svc.Start();

@@ -21,8 +21,9 @@ Json EnumValue(E value) {
 class Reader {
 public:
     explicit Reader(const Json& json) : json_(json) {
-        if (!json.is_object()) throw ResultConversionError(std::string("A JSON ") + json.type_name() +
-                                                           " cannot be converted to a record.");
+        if (!json.is_object())
+            throw ResultConversionError(std::string("A JSON ") + json.type_name() +
+                                        " cannot be converted to a record.");
     }
     void Read(std::string_view name, Text& out) const {
         if (const Json* m = Member(name)) out = ConvertResultValue(*m, ResultKind::Text).get<std::string>();
@@ -38,7 +39,7 @@ public:
     }
     // Numbers outside the enumeration are kept as they are.
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Read(std::string_view name, E& out) const {
         auto n = static_cast<std::underlying_type_t<E>>(out);
         Read(name, n);
@@ -104,9 +105,12 @@ Json ToJson(const CommandParameter& parameter) {
     return std::visit(
         [](const auto& p) -> Json {
             using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, std::monostate>) return Json();
-            else if constexpr (std::is_same_v<P, Json>) return p;
-            else return p.ToJson();
+            if constexpr (std::is_same_v<P, std::monostate>)
+                return Json();
+            else if constexpr (std::is_same_v<P, Json>)
+                return p;
+            else
+                return p.ToJson();
         },
         parameter);
 }

@@ -25,8 +25,8 @@ using Text = std::optional<std::string>;
 struct AppServiceNotificationCommand {
     Text PackageFamilyName;
     Text AppServiceName;
-    Json Payload;                  // any object; null when not set
-    Text DelayDeliverySec = "0";   // a whole number of seconds, as text
+    Json Payload;                 // any object; null when not set
+    Text DelayDeliverySec = "0";  // a whole number of seconds, as text
 
     Json ToJson() const;
     // Members missing from the object keep their defaults.

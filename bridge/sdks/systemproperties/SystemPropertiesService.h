@@ -61,7 +61,8 @@ inline JsonObjects::PowerEventRequest MakeRequest(Enums::PowerEvent powerEvent, 
                                                   JsonObjects::CommandParameter commandParams) {
     return {powerEvent, eventAction, JsonObjects::CommandFactory::Create(eventAction, std::move(commandParams))};
 }
-inline JsonObjects::CorvelEventRequest MakeRequest(Enums::CorvelEvent corvelEvent, Enums::CorvelEventAction corvelEventAction,
+inline JsonObjects::CorvelEventRequest MakeRequest(Enums::CorvelEvent corvelEvent,
+                                                   Enums::CorvelEventAction corvelEventAction,
                                                    JsonObjects::CommandParameter commandParams) {
     return {corvelEvent, corvelEventAction,
             JsonObjects::CommandFactory::Create(corvelEventAction, std::move(commandParams))};
@@ -178,8 +179,7 @@ private:
         if constexpr (Unregister) {
             try {
                 Detail::SendDirect(id, message);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
 };

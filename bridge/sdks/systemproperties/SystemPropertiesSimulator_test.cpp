@@ -56,7 +56,8 @@ TEST(SystemPropertiesSimulator, TheDelayReachesOlderServicesOnlyInRegistrations)
         Qx::Bridge::Testing::TestPackageFamilyName() +
         R"(","appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMEAUTOMATIC"},"delayDeliverySec":"120"}})";
     std::string withoutDelay = registration;
-    withoutDelay.erase(withoutDelay.find(R"(,"delayDeliverySec":"120")"), std::string(R"(,"delayDeliverySec":"120")").size());
+    withoutDelay.erase(withoutDelay.find(R"(,"delayDeliverySec":"120")"),
+                       std::string(R"(,"delayDeliverySec":"120")").size());
     for (const char* version : {"1.20.0.0", "1.21.0.0"}) {
         SCOPED_TRACE(version);
         SimulatedMachine machine(version);
@@ -70,7 +71,8 @@ TEST(SystemPropertiesSimulator, TheDelayReachesOlderServicesOnlyInRegistrations)
             .get();
         const std::string& unregistration = std::string(version) == "1.20.0.0" ? withoutDelay : registration;
         using P = std::pair<std::uint32_t, std::string>;
-        EXPECT_THAT(machine.Sent(), ::testing::ElementsAre(P{19, unregistration}, P{19, unregistration}, P{9, registration}));
+        EXPECT_THAT(machine.Sent(),
+                    ::testing::ElementsAre(P{19, unregistration}, P{19, unregistration}, P{9, registration}));
         auto registrations = machine.Service()->PowerRegistrations();
         ASSERT_EQ(registrations.size(), 1u);
         EXPECT_EQ(registrations[0].Parameters["delayDeliverySec"], "120");
@@ -80,9 +82,8 @@ TEST(SystemPropertiesSimulator, TheDelayReachesOlderServicesOnlyInRegistrations)
 TEST(SystemPropertiesSimulator, RegistrationsReplaceTheirTargetAndWakeTheirAppService) {
     SimulatedMachine machine("1.21");
     for (int i = 0; i < 2; ++i)
-        SystemPropertiesHelper::RegisterCorvelEvent.Run(CorvelEvent::SYSTEM_BOOTUP,
-                                                        CorvelEventAction::AppServiceNotification_Action,
-                                                        Wake("SYSTEM_BOOTUP"));
+        SystemPropertiesHelper::RegisterCorvelEvent.Run(
+            CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::AppServiceNotification_Action, Wake("SYSTEM_BOOTUP"));
     SystemPropertiesHelper::RegisterPowerEvent.Run(PowerEvent::PBT_APMRESUMESUSPEND, EventAction::LaunchExe_Action,
                                                    LaunchCommand{"C:\\x.exe", std::nullopt});
     auto wakeUps = machine.Service()->CorvelEventOccurred(2);
@@ -97,9 +98,8 @@ TEST(SystemPropertiesSimulator, RegistrationsReplaceTheirTargetAndWakeTheirAppSe
     EXPECT_EQ(ParseJson(*subscriptions.corvel_events).size(), 1u);
     EXPECT_EQ(ParseJson(*subscriptions.power_events)[0]["commandParams"]["path"], "C:\\x.exe");
 
-    SystemPropertiesHelper::UnregisterCorvelEvent.Run(CorvelEvent::SYSTEM_BOOTUP,
-                                                      CorvelEventAction::AppServiceNotification_Action,
-                                                      Wake("SYSTEM_BOOTUP"));
+    SystemPropertiesHelper::UnregisterCorvelEvent.Run(
+        CorvelEvent::SYSTEM_BOOTUP, CorvelEventAction::AppServiceNotification_Action, Wake("SYSTEM_BOOTUP"));
     EXPECT_TRUE(machine.Service()->CorvelEventOccurred(2).empty());
     auto registerPackage = [] {
         SystemPropertiesHelper::RegisterAppPackageEvent(PackageCatalogEvent::PackageUpdating_Event,
@@ -139,7 +139,8 @@ TEST(SystemPropertiesSimulator, QuestionsAreAnsweredFromTheProfileAndLaunchesRec
     EXPECT_EQ(launches[1].Parameter, "oobe_completed");
     EXPECT_EQ(launches[2].Command, 11u);
     auto sent = machine.Sent();
-    EXPECT_THAT(sent, ::testing::Contains(std::pair<std::uint32_t, std::string>{17, R"({"parameter":"oobe_completed"})"}));
+    EXPECT_THAT(sent,
+                ::testing::Contains(std::pair<std::uint32_t, std::string>{17, R"({"parameter":"oobe_completed"})"}));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace Qx::Bridge::Client::SDKs::WMISDK {
 namespace {
 
 using namespace Testing;
-using ::testing::ElementsAre;
 using Enums::BiosWmiEventNotificationResult;
 using Enums::WMIServiceErrors;
+using ::testing::ElementsAre;
 using Wmi = WMIHelper;
 
 constexpr const char* Module = "WMIService";
@@ -52,7 +52,8 @@ TEST_F(BiosEventListeningTest, EventsReachTheCallbackUntilTheStopEndsTheListenin
         },
         24);
     listening.get_future().wait();
-    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(24).get(), BiosWmiEventNotificationResult::SpecifiedEventIdWasRemoved);
+    EXPECT_EQ(Wmi::StopBiosEventListeningAsync<std::int32_t>(24).get(),
+              BiosWmiEventNotificationResult::SpecifiedEventIdWasRemoved);
     EXPECT_EQ(listen.get(), BiosWmiEventNotificationResult::EventListeningStopped);
     EXPECT_THAT(events, ElementsAre(R"({"eventId":24,"eventData":1})"));
     auto sent = Commands();
@@ -90,10 +91,12 @@ TEST_F(BiosEventListeningTest, ResultCodesComeBackAsNumbersAndStatusesAsFailures
               WMIServiceErrors::BiosWmiEventNotificationAlreadyRegisteredError);
     Answer(Module, 8, WMIServiceErrors::BiosWmiEventNotificationNotRegisteredError);
     EXPECT_HSA_FAILURE(Wmi::StopBiosEventListeningAsync<std::int32_t>(20),
-                       WMIServiceErrors::BiosWmiEventNotificationNotRegisteredError, "BIOS event notification is not registered");
-    EXPECT_THAT(Bridge::Testing::LinesOf(session, "Qx-Bridge-SystemInformation"),
-                ::testing::Contains(Bridge::Testing::LogLine{
-                    "Warn", "UtilHelper.StartBiosEventListeningAsync - BIOS event notification is already registered"}));
+                       WMIServiceErrors::BiosWmiEventNotificationNotRegisteredError,
+                       "BIOS event notification is not registered");
+    EXPECT_THAT(
+        Bridge::Testing::LinesOf(session, "Qx-Bridge-SystemInformation"),
+        ::testing::Contains(Bridge::Testing::LogLine{
+            "Warn", "UtilHelper.StartBiosEventListeningAsync - BIOS event notification is already registered"}));
 
     Answer(Module, 4, 0, "");
     EXPECT_EQ(HsaFailureOf(Wmi::StartBiosEventListeningAsync<std::int32_t>({})).Message(), "result message is empty");

@@ -13,12 +13,15 @@ std::future<RpcClientResult> RunRawAsync(Enums::WMIServiceCommands command, std:
                                          RpcProgressCallback callback) {
     const auto& client = Sdk::client();
     std::int32_t status = client->OpenConnection();
-    if (status != 0) return Utils::FailedFuture<RpcClientResult>(Utils::UtilHelper::GenerateExceptionStatic("", "", nullptr, status).ToExceptionPtr());
+    if (status != 0)
+        return Utils::FailedFuture<RpcClientResult>(
+            Utils::UtilHelper::GenerateExceptionStatic("", "", nullptr, status).ToExceptionPtr());
     return client->ExecuteCommandAsync(std::string(WMIService.ServiceName), static_cast<std::uint32_t>(command),
                                        std::move(message), std::move(callback));
 }
 
-std::vector<std::string> SetBiosSettings(const BiosSettingList& settingList, const std::optional<std::string>& password) {
+std::vector<std::string> SetBiosSettings(const BiosSettingList& settingList,
+                                         const std::optional<std::string>& password) {
     std::vector<std::string> results;
     for (const auto& [name, value] : settingList) {
         std::int32_t code = SetBiosSettingCommand::One.Run(name, value, password);
@@ -28,7 +31,8 @@ std::vector<std::string> SetBiosSettings(const BiosSettingList& settingList, con
 }
 
 template <class Request, class... A>
-std::future<RpcClientResult> RunRawRequestAsync(Enums::WMIServiceCommands command, RpcProgressCallback callback, A&&... args) {
+std::future<RpcClientResult> RunRawRequestAsync(Enums::WMIServiceCommands command, RpcProgressCallback callback,
+                                                A&&... args) {
     try {
         return RunRawAsync(command, MessageOf(Request(std::forward<A>(args)...)), std::move(callback));
     } catch (...) {
@@ -51,7 +55,8 @@ std::future<RpcClientResult> WMIHelper::GetWmiClassObjectTextAsync(RpcProgressCa
                                                                    std::optional<std::string> filter,
                                                                    std::optional<std::string> wmiNamespace) {
     return Detail::RunRawRequestAsync<JsonObjects::GetWmiClassObjectTextRequest>(
-        Cmd::GetWmiClassObjectText, std::move(callback), std::move(wmiClass), std::move(filter), std::move(wmiNamespace));
+        Cmd::GetWmiClassObjectText, std::move(callback), std::move(wmiClass), std::move(filter),
+        std::move(wmiNamespace));
 }
 
 std::future<RpcClientResult> WMIHelper::RegisterBiosWmiEventNotificationAsync(RpcProgressCallback callback,

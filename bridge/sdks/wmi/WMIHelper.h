@@ -31,7 +31,8 @@ namespace Detail {
 // Raw command: open (a failure throws the connection exception with the status), then run with the callback.
 std::future<RpcClientResult> RunRawAsync(Enums::WMIServiceCommands command, std::string message,
                                          RpcProgressCallback callback = {});
-std::vector<std::string> SetBiosSettings(const BiosSettingList& settingList, const std::optional<std::string>& password);
+std::vector<std::string> SetBiosSettings(const BiosSettingList& settingList,
+                                         const std::optional<std::string>& password);
 }  // namespace Detail
 
 // Both forms of setting BIOS settings.
@@ -87,11 +88,10 @@ public:
         Cmd::SetBiosSystemDefaults};
 
     // The service pushes each object's text through the callback; the command's result comes back as it is.
-    static std::future<RpcClientResult> GetWmiClassObjectTextAsync(RpcProgressCallback callback,
-                                                                   std::optional<std::string> wmiClass,
-                                                                   std::optional<std::string> filter = std::nullopt,
-                                                                   std::optional<std::string> wmiNamespace =
-                                                                       std::string(DefaultWmiNamespace));
+    static std::future<RpcClientResult> GetWmiClassObjectTextAsync(
+        RpcProgressCallback callback, std::optional<std::string> wmiClass,
+        std::optional<std::string> filter = std::nullopt,
+        std::optional<std::string> wmiNamespace = std::string(DefaultWmiNamespace));
 
     // <T>(callback, filterEvent = 0): listens until the registration is removed; see BiosEventListening.h.
     template <class T>

@@ -15,8 +15,8 @@ namespace Qx::Bridge::Client::SDKs::WMISDK {
 namespace {
 
 using namespace Testing;
-using ::testing::ElementsAre;
 using Enums::WMIServiceErrors;
+using ::testing::ElementsAre;
 using Wmi = WMIHelper;
 
 constexpr const char* Module = "WMIService";
@@ -44,11 +44,17 @@ TEST_F(WMIHelperTest, EachOperationSendsItsIdAndMembersInOrder) {
              EXPECT_EQ(r.Value["returnData"], "AAAAAA==");
          },
          2, R"({"command":1,"commandType":2,"inputDataSize":0,"inputData":null,"returnDataSize":4096})"},
-        {[] { Wmi::ExecuteBiosWmiCommandAsync(7, 1, 3, Bytes{1, 2, 3}, 4).get(); }, 2,
-         R"({"command":7,"commandType":1,"inputDataSize":3,"inputData":"AQID","returnDataSize":4})"},
-        {[] { EXPECT_EQ(Wmi::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "X1 Carbon"); }, 0x10,
-         R"({"property":"Product","wmiClass":"Win32_BaseBoard","filter":null,"wmiNamespace":"ROOT\\CIMV2"})"},
-        {[] { Wmi::GetWmiPropertyValueAsync<Json>("CurrentSetting", "QXBIOS_BIOSEnumeration", "", "ROOT\\QX\\InstrumentedBIOS").get(); },
+        {[] {
+             Wmi::ExecuteBiosWmiCommandAsync(7, 1, 3, Bytes{1, 2, 3}, 4).get();
+         },
+         2, R"({"command":7,"commandType":1,"inputDataSize":3,"inputData":"AQID","returnDataSize":4})"},
+        {[] { EXPECT_EQ(Wmi::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "X1 Carbon"); },
+         0x10, R"({"property":"Product","wmiClass":"Win32_BaseBoard","filter":null,"wmiNamespace":"ROOT\\CIMV2"})"},
+        {[] {
+             Wmi::GetWmiPropertyValueAsync<Json>("CurrentSetting", "QXBIOS_BIOSEnumeration", "",
+                                                 "ROOT\\QX\\InstrumentedBIOS")
+                 .get();
+         },
          0x10,
          R"({"property":"CurrentSetting","wmiClass":"QXBIOS_BIOSEnumeration","filter":null,"wmiNamespace":"ROOT\\QX\\InstrumentedBIOS"})"},
         {[] {
@@ -82,11 +88,13 @@ TEST_F(WMIHelperTest, RefusedRequestsSendNothing) {
     const auto null = [](const char* member) { return ::Velmo::Platform::Text::ArgumentNullText(member); };
     const Case cases[] = {
         {[] { Wmi::ExecuteBiosWmiCommandAsync(1, 2, 0, std::nullopt, 2048).get(); },
-         "return data size is invalid, the size must be 0, 4, 128, 1024, or 4096", WMIServiceErrors::ReturnDataSizeInvalidError},
+         "return data size is invalid, the size must be 0, 4, 128, 1024, or 4096",
+         WMIServiceErrors::ReturnDataSizeInvalidError},
         {[] { Wmi::ExecuteBiosWmiCommandAsync(1, 2, 4, std::nullopt, 4).get(); }, null("InputData"), none},
         {[] { Wmi::GetWmiPropertyValueAsync<std::string>("", "").get(); }, null("Property"), none},
         {[] { Wmi::GetWmiPropertyValueAsync<std::string>("P", std::nullopt).get(); }, null("WmiClass"), none},
-        {[] { Wmi::GetWmiPropertyMultiValuesAsync<Json>("P", "C", std::nullopt, "").get(); }, null("WmiNamespace"), none},
+        {[] { Wmi::GetWmiPropertyMultiValuesAsync<Json>("P", "C", std::nullopt, "").get(); }, null("WmiNamespace"),
+         none},
         {[] { Wmi::SetBiosSettingAsync("", "v").get(); }, null("Name"), none},
         {[] { Wmi::SetBiosSettingAsync("n", "").get(); }, null("Value"), none},
         {[] { Wmi::GetWmiClassObjectTextAsync({}, "").get(); }, null("WmiClass"), none},
@@ -135,7 +143,8 @@ TEST_F(WMIHelperTest, ClassObjectTextComesThroughTheCallbackAndAStatusStaysInThe
         return ServiceReply{0, R"({"result":1})"};
     });
     std::vector<std::string> texts;  // the client calls back before the command returns
-    auto result = Wmi::GetWmiClassObjectTextAsync([&](const std::string& t) { texts.push_back(t); }, "Win32_BaseBoard").get();
+    auto result =
+        Wmi::GetWmiClassObjectTextAsync([&](const std::string& t) { texts.push_back(t); }, "Win32_BaseBoard").get();
     EXPECT_EQ(result.Status, 0);
     EXPECT_EQ(result.Message, R"({"result":1})");
     EXPECT_THAT(texts, ElementsAre("instance of Win32_BaseBoard\n{\n\tProduct = \"X1\";\n};"));

@@ -34,7 +34,8 @@ ExecuteBiosWmiCommandRequest::ExecuteBiosWmiCommandRequest(std::int32_t command,
     if (!IsReturnDataSize(ReturnDataSize)) {
         const auto& util = ServiceSdk<WMIService>::utilHelper();
         auto text = util.GetErrorText(WMIServiceErrors::ReturnDataSizeInvalidError).value_or("");
-        util.GenerateException("ExecuteBiosWmiCommandRequest", text, nullptr, WMIServiceErrors::ReturnDataSizeInvalidError)
+        util.GenerateException("ExecuteBiosWmiCommandRequest", text, nullptr,
+                               WMIServiceErrors::ReturnDataSizeInvalidError)
             .Throw();
     }
 }
@@ -50,8 +51,8 @@ Json ExecuteBiosWmiCommandRequest::ToJson() const {
 
 Json FilterBiosEventRequest::ToJson() const { return JsonRecord().Add(C::FilterEventJsonName, FilterEvent); }
 
-GetWmiPropertyValueRequest::GetWmiPropertyValueRequest(OptionalText property, OptionalText wmiClass, OptionalText filter,
-                                                       OptionalText wmiNamespace)
+GetWmiPropertyValueRequest::GetWmiPropertyValueRequest(OptionalText property, OptionalText wmiClass,
+                                                       OptionalText filter, OptionalText wmiNamespace)
     : Property(std::move(property)),
       WmiClass(std::move(wmiClass)),
       Filter(NullWhenEmpty(std::move(filter))),

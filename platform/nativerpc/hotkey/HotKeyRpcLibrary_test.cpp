@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <dlfcn.h>
+#include <cstdio>
 #include <future>
 #include <set>
 
@@ -61,16 +61,17 @@ protected:
                 return ServiceReply{0, "reply " + std::to_string(Id(c)) + " to " + message + " \u00e9\U0001F600"};
             });
         for (auto c : {HotKeyCommand::SavePKConfig, HotKeyCommand::SetUserAppIconPath})
-            host.On(std::string(ServiceModule), Id(c),
-                    [](const std::string&, const ProgressSink&) { return ServiceReply{0, "ignored"}; });
+            host.On(std::string(ServiceModule), Id(c), [](const std::string&, const ProgressSink&) {
+                return ServiceReply{0, "ignored"};
+            });
     }
 
     void OpenKeys() {
         host.Start();
         char16_t info[128];
-        ASSERT_EQ(Keys().OpenRpcConnection(u"HotkeyRpcEndpoint", u"Velmo.Test_8wekyb3d8bbwe", 128, info, &binding,
-                                           &context),
-                  0);
+        ASSERT_EQ(
+            Keys().OpenRpcConnection(u"HotkeyRpcEndpoint", u"Velmo.Test_8wekyb3d8bbwe", 128, info, &binding, &context),
+            0);
         EXPECT_EQ(std::u16string(info), u"{\"Version\":\"3.1\"}");
     }
 
@@ -177,7 +178,8 @@ TEST_F(HotKeyLibrary, SizesBoundTheTextsAndBadArgumentsAreRefused) {
     EXPECT_EQ(ReadWith([&](char16_t** out) { return Keys().RpcReadPKConfig(&context, 0, &user, 0, out); }).Status, 87);
     EXPECT_EQ(ReadWith([&](char16_t** out) { return Keys().RpcReadPKConfig(&context, -4, &user, 0, out); }).Status, 87);
     EXPECT_EQ(ReadWith([&](char16_t** out) { return Keys().RpcReadPKConfig(&context, 6, &none, 0, out); }).Status, 87);
-    EXPECT_EQ(ReadWith([&](char16_t** out) { return Keys().RpcReadPKConfig(&context, 6, nullptr, 0, out); }).Status, 87);
+    EXPECT_EQ(ReadWith([&](char16_t** out) { return Keys().RpcReadPKConfig(&context, 6, nullptr, 0, out); }).Status,
+              87);
     EXPECT_EQ(Keys().RpcReadPKConfig(&context, 6, &user, 0, nullptr), 87);
     EXPECT_EQ(Keys().RpcReadPKState(&context, nullptr), 87);
     EXPECT_EQ(Keys().RpcSavePKConfig(&context, 6, &user, 0, &user), 87);
@@ -189,12 +191,15 @@ TEST_F(HotKeyLibrary, SizesBoundTheTextsAndBadArgumentsAreRefused) {
 }
 
 TEST_F(HotKeyLibrary, ServiceStatusesPassThroughAndLeaveTheOutCellAlone) {
-    host.On(std::string(ServiceModule), Id(HotKeyCommand::ReadPKState),
-            [](const std::string&, const ProgressSink&) { return ServiceReply{0x20000004, "not for the caller"}; });
-    host.On(std::string(ServiceModule), Id(HotKeyCommand::ReadSysInfo),
-            [](const std::string&, const ProgressSink&) { return ServiceReply{0, std::nullopt}; });
-    host.On(std::string(ServiceModule), Id(HotKeyCommand::SavePKConfig),
-            [](const std::string&, const ProgressSink&) { return ServiceReply{0x20000002, std::nullopt}; });
+    host.On(std::string(ServiceModule), Id(HotKeyCommand::ReadPKState), [](const std::string&, const ProgressSink&) {
+        return ServiceReply{0x20000004, "not for the caller"};
+    });
+    host.On(std::string(ServiceModule), Id(HotKeyCommand::ReadSysInfo), [](const std::string&, const ProgressSink&) {
+        return ServiceReply{0, std::nullopt};
+    });
+    host.On(std::string(ServiceModule), Id(HotKeyCommand::SavePKConfig), [](const std::string&, const ProgressSink&) {
+        return ServiceReply{0x20000002, std::nullopt};
+    });
     OpenKeys();
     auto failed = ReadWith([&](char16_t** out) { return Keys().RpcReadPKState(&context, out); });
     EXPECT_EQ(failed.Status, 0x20000004);
@@ -263,11 +268,11 @@ std::set<std::string> ExportedFunctions(const std::string& path) {
 
 TEST(HotKeyRpcLibraryLoading, ExportsOnlyItsFunctionsAndStaysOutOfTheGlobalNamespace) {
     ASSERT_TRUE(HotKeyRpcLibrary::Default()->Loaded()) << HotKeyRpcLibrary::Default()->Error;
-    EXPECT_THAT(ExportedFunctions(HotKeyRpcLibrary::DefaultPath()),
-                ::testing::UnorderedElementsAre("OpenRpcConnection", "CloseRpcConnection", "RpcReadPKConfig",
-                                                "RpcSavePKConfig", "RpcReadPKState", "RpcReadSysInfo",
-                                                "RpcReadUserAppInfo", "RpcSetUserAppIconPath", "RpcUserFreeMem",
-                                                "RpcUserAllocMem"));
+    EXPECT_THAT(
+        ExportedFunctions(HotKeyRpcLibrary::DefaultPath()),
+        ::testing::UnorderedElementsAre("OpenRpcConnection", "CloseRpcConnection", "RpcReadPKConfig", "RpcSavePKConfig",
+                                        "RpcReadPKState", "RpcReadSysInfo", "RpcReadUserAppInfo",
+                                        "RpcSetUserAppIconPath", "RpcUserFreeMem", "RpcUserAllocMem"));
     // Loaded locally beside the first library: the two same-named opens are two functions, neither global.
     auto first = NativeRpcLibrary::Default();
     ASSERT_TRUE(first->Loaded()) << first->Error;

@@ -20,8 +20,8 @@ RpcClientSessions& Sessions() {
     return *table;
 }
 
-std::int32_t Execute(void* contextHandle, const char16_t* serviceProvider, std::uint32_t command, const char16_t* message,
-                     RpcCommandCallback cb, char16_t** result) {
+std::int32_t Execute(void* contextHandle, const char16_t* serviceProvider, std::uint32_t command,
+                     const char16_t* message, RpcCommandCallback cb, char16_t** result) {
     auto target = Sessions().Find(contextHandle);
     if (!target) return RpcStatus::InvalidHandle;
     if (!serviceProvider || !message || !result) return RpcStatus::InvalidParameter;
@@ -33,14 +33,14 @@ std::int32_t Execute(void* contextHandle, const char16_t* serviceProvider, std::
 extern "C" {
 
 // serverInfoSize counts the code units of text serverInfo has room for, the terminator aside.
-int32_t OpenRpcConnection(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize, char16_t* serverInfo,
-                          void** handleBinding, void** contextHandle) {
+int32_t OpenRpcConnection(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize,
+                          char16_t* serverInfo, void** handleBinding, void** contextHandle) {
     return Guarded(
         [&] { return Sessions().Open(endpoint, clientId, serverInfoSize, serverInfo, handleBinding, contextHandle); });
 }
 
-int32_t RpcExecuteCommand(void* contextHandle, const char16_t* serviceProvider, uint32_t command, const char16_t* message,
-                          RpcCommandCallback cb, char16_t** result) {
+int32_t RpcExecuteCommand(void* contextHandle, const char16_t* serviceProvider, uint32_t command,
+                          const char16_t* message, RpcCommandCallback cb, char16_t** result) {
     return Guarded([&] { return Execute(contextHandle, serviceProvider, command, message, cb, result); });
 }
 

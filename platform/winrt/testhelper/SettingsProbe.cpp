@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
             data.LocalSettings().Values().Insert(argv[3], PropertyValue::CreateString(argv[4]));
             std::cout << "written" << std::endl;
             std::string line;
-            while (std::getline(std::cin, line)) {
-            }
+            while (std::getline(std::cin, line)) {}
             return 0;
         }
         if (command == "get" && argc == 4) {

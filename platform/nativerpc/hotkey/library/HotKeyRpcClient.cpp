@@ -46,13 +46,27 @@ void AppendJsonString(std::u16string& out, std::u16string_view text) {
     out.push_back(u'"');
     for (char16_t c : text) {
         switch (c) {
-            case u'"': out += u"\\\""; break;
-            case u'\\': out += u"\\\\"; break;
-            case u'\n': out += u"\\n"; break;
-            case u'\r': out += u"\\r"; break;
-            case u'\t': out += u"\\t"; break;
-            case u'\b': out += u"\\b"; break;
-            case u'\f': out += u"\\f"; break;
+            case u'"':
+                out += u"\\\"";
+                break;
+            case u'\\':
+                out += u"\\\\";
+                break;
+            case u'\n':
+                out += u"\\n";
+                break;
+            case u'\r':
+                out += u"\\r";
+                break;
+            case u'\t':
+                out += u"\\t";
+                break;
+            case u'\b':
+                out += u"\\b";
+                break;
+            case u'\f':
+                out += u"\\f";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -118,8 +132,8 @@ std::int32_t Report(const CommandTarget& target, HotKeyCommand command, const st
 
 extern "C" {
 
-int32_t OpenRpcConnection(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize, char16_t* serverInfo,
-                          void** handleBinding, void** contextHandle) {
+int32_t OpenRpcConnection(const char16_t* endpoint, const char16_t* clientId, int32_t serverInfoSize,
+                          char16_t* serverInfo, void** handleBinding, void** contextHandle) {
     // serverInfoSize counts the terminator too.
     return Guarded([&] {
         return Sessions().Open(endpoint, clientId, std::int64_t{serverInfoSize} - 1, serverInfo, handleBinding,
