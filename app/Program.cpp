@@ -73,7 +73,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
     React::MessageBridge bridge([&writer](const std::string& line) { writer.Write(line); });
     std::shared_ptr<App> app;
     bridge.AddHandler("host", [&app](const Json& request) -> Json {
-        if (request["host"] != "info") throw std::invalid_argument("Unknown host request: expected \"info\".");
+        if (request.value("host", Json()) != "info")
+            throw std::invalid_argument("Unknown host request: expected \"info\".");
         return HostInfo(*app);
     });
 

@@ -9,7 +9,7 @@ int main() {
     for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';) line += static_cast<char>(c);
     auto request = ::Velmo::Platform::TryParseJson(line);
     ::Velmo::Platform::Json answer = ::Velmo::Platform::Json::object();
-    answer["id"] = request && request->is_object() && request->contains("id") ? (*request)["id"] : nullptr;
+    answer["id"] = request && request->is_object() && request->contains("id") ? request->at("id") : nullptr;
     answer["result"] = nullptr;
     std::string out = ::Velmo::Platform::DumpJs(answer) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
