@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,14 @@ std::shared_ptr<WinRT::IActivatedEventArgs> ActivationOf(const CommandLine& cl) 
     }
 }
 
+std::string OverlongLineAnswer() {
+    Json answer = Json::object();
+    answer["id"] = nullptr;
+    answer["error"] =
+        "The request line is longer than " + std::to_string(LineReader::MaxLineLength >> 20) + " MiB; it was skipped.";
+    return answer.dump();
+}
+
 std::string OneLine(std::string text) {
     for (auto& c : text)
         if (c == '\n' || c == '\r') c = ' ';
@@ -67,9 +76,13 @@ constexpr std::chrono::seconds kAnswerGrace{30};
 }  // namespace
 
 int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output) {
+    // A reader of standard output that goes away makes writes fail with EPIPE instead of killing us.
+    std::signal(SIGPIPE, SIG_IGN);
     if (commandLine.kind == CommandLine::Kind::AppService) return RunAppServiceActivation(commandLine);
 
-    StdioWriter writer(output);
+    LineReader reader(inputFd);
+    // Nobody reads the answers any more: the bridge ends as it does when its input closes.
+    StdioWriter writer(output, [&reader] { reader.EndInput(); });
     React::MessageBridge bridge([&writer](const std::string& line) { writer.Write(line); });
     std::shared_ptr<App> app;
     bridge.AddHandler("host", [&app](const Json& request) -> Json {
@@ -78,7 +91,6 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
         return HostInfo(*app);
     });
 
-    LineReader reader(inputFd);
     std::thread serving;
     auto stopServing = [&] {
         reader.Stop();
@@ -99,7 +111,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
                 ActivationOf(commandLine),
                 [&] {
                     serving = std::thread([&] {
-                        bool ended = reader.Run([&bridge](std::string_view line) { bridge.HandleLine(line); });
+                        bool ended = reader.Run([&bridge](std::string_view line) { bridge.HandleLine(line); },
+                                                [&writer] { writer.Write(OverlongLineAnswer()); });
                         if (!ended) return;
                         // The JavaScript side closed its end: answer what it asked, then end the application.
                         // A call that never ends (an event listen nobody stops) does not keep it alive.
