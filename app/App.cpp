@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/MainPage.h"
-#include "framework/autolaunch/PostSetupAutoLaunch.h"
+#include "app/autolaunch/PostSetupAutoLaunch.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationView.h"
