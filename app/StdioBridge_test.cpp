@@ -45,7 +45,7 @@ TEST(LineReader, HandsOverLinesSplitAcrossReadsAndTheLastOneWithoutAnEnd) {
 TEST(LineReader, ALineOverTheBoundIsRefusedOnceAndSkippedAndTheNextLinesAreServed) {
     // The bound is met exactly, passed inside one read and across reads, and by a last line without an end.
     const std::string input = "12345\n123456\nok\n1234567890123\nnext\n1234567";
-    for (std::size_t chunk : {1, 2, 4, 7, 64}) {
+    for (std::size_t chunk : {1u, 2u, 4u, 7u, 64u}) {
         auto r = ReadThroughPipe(input, chunk, 5);
         EXPECT_EQ(r.lines, (std::vector<std::string>{"12345", "<overlong>", "ok", "<overlong>", "next", "<overlong>"}))
             << "reads of " << chunk;

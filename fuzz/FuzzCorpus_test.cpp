@@ -50,6 +50,6 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"toast_xml_fuzz", VelmoFuzz_toast_xml_fuzz},
                                            Target{"rpc_frame_fuzz", VelmoFuzz_rpc_frame_fuzz},
                                            Target{"machine_profile_fuzz", VelmoFuzz_machine_profile_fuzz}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& target) { return std::string(target.param.name); });
 
 }  // namespace
