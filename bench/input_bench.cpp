@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/StdioBridge.h"
+#include "bench/InterleavedRatio.h"
 #include "platform/winrt/XmlDocument.h"
 
 namespace {
@@ -20,19 +21,11 @@ double Seconds(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The input at its quarter size (k = 1) beside the whole (k = 4).
 template <class Measure>
 void Ratio(benchmark::State& state, Measure measure) {
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        double s = measure(1);
-        double l = measure(4);
-        small += s;
-        large += l;
-        state.SetIterationTime(l);
-    }
-    state.counters["quarter_ms"] = small * 1000 / static_cast<double>(state.iterations());
-    state.counters["whole_ms"] = large * 1000 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = large / small;
+    Velmo::Bench::InterleavedRatio(
+        state, "quarter", [&] { return measure(1); }, "whole", [&] { return measure(4); });
 }
 
 // A toast with 30,000 (k = 1) and with 120,000 (k = 4) attributes on one element.

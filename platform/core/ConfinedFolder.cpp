@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -154,9 +155,27 @@ void RemoveStaleTemporaries(int folder) {
     ::closedir(dir);
 }
 
-void RefuseTemporaryName(std::string_view leaf, std::string_view name) {
-    if (ConfinedFolder::IsTemporaryName(leaf))
+// Where a write goes: the folder and last part of the name, and the file there already, if any (which must
+// be a regular one).
+struct WriteTarget {
+    Resolved at;
+    std::optional<struct stat> existing;
+};
+
+WriteTarget ResolveForWriting(const std::filesystem::path& root, std::string_view name,
+                              const std::filesystem::path& full) {
+    WriteTarget t{Resolve(root, name, full), std::nullopt};
+    if (t.at.leaf.empty()) Fail(EISDIR, full);
+    if (ConfinedFolder::IsTemporaryName(t.at.leaf))
         throw std::invalid_argument(fmt::format("The name '{}' is reserved for temporary files.", name));
+    struct stat st {};
+    if (::fstatat(t.at.folder.Get(), t.at.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        RequireRegular(st, full);
+        t.existing = st;
+    } else if (errno != ENOENT) {
+        Fail(errno, full);
+    }
+    return t;
 }
 
 }  // namespace
@@ -196,14 +215,9 @@ std::string ConfinedFolder::ReadFile(std::string_view name) const {
 
 void ConfinedFolder::WriteFile(std::string_view name, std::string_view bytes) const {
     const auto full = root_ / name;
-    auto r = Resolve(root_, name, full);
-    if (r.leaf.empty()) Fail(EISDIR, full);
-    RefuseTemporaryName(r.leaf, name);
-    struct stat st {};
-    const bool exists = ::fstatat(r.folder.Get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) Fail(errno, full);
-    if (exists) RequireRegular(st, full);
-    const int folder = r.folder.Get();
+    auto target = ResolveForWriting(root_, name, full);
+    const int folder = target.at.folder.Get();
+    const std::string& leaf = target.at.leaf;
     RemoveStaleTemporaries(folder);
 
     std::string temp;
@@ -215,11 +229,10 @@ void ConfinedFolder::WriteFile(std::string_view name, std::string_view bytes) co
     }
     try {
         if (::flock(fd.Get(), LOCK_EX) != 0) Fail(errno, full);
-        if (exists) ::fchmod(fd.Get(), st.st_mode & 07777);
+        if (target.existing) ::fchmod(fd.Get(), target.existing->st_mode & 07777);
         WriteAll(fd.Get(), bytes, full);
         if (::fsync(fd.Get()) != 0) Fail(errno, full);
-        if (::renameat(folder, temp.c_str(), folder, r.leaf.c_str()) != 0)
-            Fail(errno == ENOTDIR ? EISDIR : errno, full);
+        if (::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) Fail(errno == ENOTDIR ? EISDIR : errno, full);
     } catch (...) {
         ::unlinkat(folder, temp.c_str(), 0);
         throw;
@@ -228,31 +241,29 @@ void ConfinedFolder::WriteFile(std::string_view name, std::string_view bytes) co
 
 void ConfinedFolder::AppendFile(std::string_view name, std::string_view bytes) const {
     const auto full = root_ / name;
-    auto r = Resolve(root_, name, full);
-    if (r.leaf.empty()) Fail(EISDIR, full);
-    RefuseTemporaryName(r.leaf, name);
-    struct stat st {};
-    if (::fstatat(r.folder.Get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        RequireRegular(st, full);
-    else if (errno != ENOENT)
-        Fail(errno, full);
+    auto target = ResolveForWriting(root_, name, full);
+    const int folder = target.at.folder.Get();
+    const std::string& leaf = target.at.leaf;
     constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     bool created = true;
-    UniqueFd fd(::openat(r.folder.Get(), r.leaf.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+    UniqueFd fd(::openat(folder, leaf.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
     if (fd.Get() < 0 && errno == EEXIST) {
         created = false;
-        fd.Reset(::openat(r.folder.Get(), r.leaf.c_str(), kFlags));
+        fd.Reset(::openat(folder, leaf.c_str(), kFlags));
     }
     if (fd.Get() < 0) Fail(errno, full, errno == ENOENT ? At::Parent : At::Leaf);
+    struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) Fail(errno, full);
     RequireRegular(st, full);
     try {
         WriteAll(fd.Get(), bytes, full);
     } catch (...) {
         // Nothing of a failed append stays, so a retry cannot repeat what was written.
-        if (created)
-            ::unlinkat(r.folder.Get(), r.leaf.c_str(), 0);
-        else if (::ftruncate(fd.Get(), st.st_size) != 0) {}
+        if (created) {
+            ::unlinkat(folder, leaf.c_str(), 0);
+        } else if (::ftruncate(fd.Get(), st.st_size) != 0) {
+            // the append's own failure is the one reported
+        }
         throw;
     }
 }
