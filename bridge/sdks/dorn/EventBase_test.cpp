@@ -22,51 +22,52 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A service side of BIOS event listening: a registration (4) runs until an unregistration (8) of its
-// filter; events go to the registrations that are still running.
+// filter; events go to the registrations that are still running. The handlers share the state, so a
+// command that arrives late finds it alive.
 class ListeningTest : public BiosTest {
 protected:
     ListeningTest() {
-        host.On(Wmi, 4, [this](const std::string& message, const ProgressSink& progress) {
+        host.On(Wmi, 4, [s = state_](const std::string& message, const ProgressSink& progress) {
             auto registration = std::make_shared<Registration>(
                 Registration{ParseJson(message)["filterEvent"].get<std::int32_t>(), progress});
-            std::unique_lock lock(mutex_);
-            registrations_.push_back(registration);
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return registration->stopped || closing_; });
-            registrations_.remove(registration);
+            std::unique_lock lock(s->mutex);
+            s->registrations.push_back(registration);
+            s->changed.notify_all();
+            s->changed.wait(lock, [&] { return registration->stopped || s->closing; });
+            s->registrations.remove(registration);
             return ServiceReply{0, R"({"result":0})"};
         });
-        host.On(Wmi, 8, [this](const std::string& message, const ProgressSink&) {
+        host.On(Wmi, 8, [s = state_](const std::string& message, const ProgressSink&) {
             auto filter = ParseJson(message)["filterEvent"].get<std::int32_t>();
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(s->mutex);
             int stopped = 0;
-            for (auto& r : registrations_)
+            for (auto& r : s->registrations)
                 if (!r->stopped && r->filter == filter) r->stopped = true, ++stopped;
-            changed_.notify_all();
+            s->changed.notify_all();
             return ServiceReply{0, stopped ? R"({"result":1})" : R"({"result":2})"};
         });
     }
     // Ends the registrations still running (the client closes its connection after them).
     void TearDown() override {
         {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-            changed_.notify_all();
+            std::lock_guard lock(state_->mutex);
+            state_->closing = true;
+            state_->changed.notify_all();
         }
         BiosTest::TearDown();
     }
 
     // Blocks until exactly `count` registrations run.
     void WaitForListening(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return Live() == count; });
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [&] { return state_->Live() == count; });
     }
     // Sends the event to every running registration of its id; how many it reached.
     std::size_t Raise(std::int32_t eventId, const Json& data) {
         std::vector<ProgressSink> sinks;
         {
-            std::lock_guard lock(mutex_);
-            for (auto& r : registrations_)
+            std::lock_guard lock(state_->mutex);
+            for (auto& r : state_->registrations)
                 if (!r->stopped && r->filter == eventId) sinks.push_back(r->progress);
         }
         for (const auto& sink : sinks) sink(Json{{"eventId", eventId}, {"eventData", data}}.dump());
@@ -86,16 +87,18 @@ private:
         ProgressSink progress;
         bool stopped = false;
     };
-    std::size_t Live() const {
-        std::size_t n = 0;
-        for (const auto& r : registrations_) n += r->stopped ? 0 : 1;
-        return n;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::list<std::shared_ptr<Registration>> registrations_;
-    bool closing_ = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::list<std::shared_ptr<Registration>> registrations;
+        bool closing = false;
+        std::size_t Live() const {
+            std::size_t n = 0;
+            for (const auto& r : registrations) n += r->stopped ? 0 : 1;
+            return n;
+        }
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // What a handler received, from whichever thread.
