@@ -1,0 +1,108 @@
+// The warranty read as the BIOS module makes it (Diagnostics::GetWarranty, year format known) beside the
+// same BIOS command through the WMI SDK row's synchronous core, against one ServiceHost in the same run.
+// The summary at the end gives the ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "bridge/RpcClient.h"
+#include "bridge/sdks/dorn/Diagnostics.h"
+#include "bridge/sdks/dorn/DornSdkHelper.h"
+#include "bridge/sdks/wmi/WMIHelper.h"
+#include "platform/nativerpc/ServiceHost.h"
+#include "platform/winrt/Package.h"
+
+namespace {
+
+namespace NativeRpc = ::Velmo::Platform::NativeRpc;
+namespace Dorn = Qx::Bridge::Client::SDKs::DornSDK;
+using Qx::Bridge::Client::SDKs::WMISDK::WMIHelper;
+
+// A private endpoint folder, a package identity, and a BIOS that answers the warranty read.
+struct Setup {
+    std::string folder;
+    NativeRpc::ServiceHost host;
+
+    Setup() {
+        char pattern[] = "/tmp/velmo-dorn-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        folder = pattern;
+        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        using namespace ::Velmo::Platform::WinRT;
+        Package::SetCurrentForTesting(
+            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+        host.AddEndpoint("QXSysInfoRpcEndpoint", "{\"Version\":\"1.0.0.0\"}");
+        std::string block = "211118" + std::string(122, '\0');
+        std::string reply =
+            R"({"result":{"returnCode":0,"returnData":")" + ::Velmo::Platform::Base64Encode(block) + R"("}})";
+        host.On("WMIService", 2, [reply](const std::string&, const NativeRpc::ProgressSink&) {
+            return NativeRpc::ServiceReply{0, reply};
+        });
+        host.Start();
+        Dorn::Helper::DornSdkHelper::eBiosFeatureWareantyYearDigits = Dorn::Helper::InitializationType::TwoDigitsYear;
+    }
+};
+
+Setup& TheSetup() {
+    static Setup* setup = new Setup;
+    return *setup;
+}
+
+void BM_WmiRowCore(benchmark::State& state) {
+    TheSetup();
+    for (auto _ : state) {
+        auto reply = WMIHelper::ExecuteBiosWmiCommandAsync.Run(1, 16, 0, std::nullopt, 128);
+        benchmark::DoNotOptimize(reply);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WmiRowCore)->UseRealTime();
+
+void BM_GetWarranty(benchmark::State& state) {
+    TheSetup();
+    for (auto _ : state) {
+        std::string date;
+        if (!Dorn::Commands::Diagnostics().GetWarranty(date)) state.SkipWithError("the warranty read failed");
+        benchmark::DoNotOptimize(date);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GetWarranty)->UseRealTime();
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it == r.counters.end()) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            if (r.run_type == Run::RT_Iteration && rates_.count(r.run_name.str()) && r.repetitions > 1) continue;
+            rates_[r.run_name.str()] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Summary(std::ostream& out) const {
+        auto core = rates_.find("BM_WmiRowCore/real_time");
+        auto warranty = rates_.find("BM_GetWarranty/real_time");
+        if (core == rates_.end() || warranty == rates_.end() || warranty->second <= 0) return;
+        out << "GetWarranty takes " << core->second / warranty->second << "x the WMI row's core (goal: 1.2x)\n";
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Summary(std::cout);
+    benchmark::Shutdown();
+    return 0;
+}
