@@ -94,7 +94,7 @@ private:
         bool closing = false;
         std::size_t Live() const {
             std::size_t n = 0;
-            for (const auto& r : registrations) n += r->stopped ? 0 : 1;
+            for (const auto& r : registrations) n += r->stopped ? 0u : 1u;
             return n;
         }
     };
