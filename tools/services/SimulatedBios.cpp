@@ -328,8 +328,8 @@ std::int32_t SimulatedBios::Write(std::int32_t type, const Bytes& input) {
             switchThreshold_ = Byte(input, 0);
             break;
         default:
-            words_[type] = static_cast<std::uint32_t>(Byte(input, 0) | Byte(input, 1) << 8 | Byte(input, 2) << 16 |
-                                                      static_cast<std::uint32_t>(Byte(input, 3)) << 24);
+            words_[type] = std::uint32_t{Byte(input, 0)} | std::uint32_t{Byte(input, 1)} << 8 |
+                           std::uint32_t{Byte(input, 2)} << 16 | std::uint32_t{Byte(input, 3)} << 24;
             break;
     }
     return 0;
