@@ -1,12 +1,14 @@
 // The warranty read as the BIOS module makes it (Diagnostics::GetWarranty, year format known) beside the
 // same BIOS command through the WMI SDK row's synchronous core, against one ServiceHost in the same run.
-// The summary at the end gives the ratio.
+// The summary at the end gives the ratio of the medians; the two run as ten interleaved repetitions
+// (flags given on the command line override that), since a shared machine's load drifts during a run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
+#include <vector>
 
+#include "bench/RateReporter.h"
 #include "bridge/RpcClient.h"
 #include "bridge/sdks/dorn/Diagnostics.h"
 #include "bridge/sdks/dorn/DornSdkHelper.h"
@@ -72,32 +74,25 @@ void BM_GetWarranty(benchmark::State& state) {
 }
 BENCHMARK(BM_GetWarranty)->UseRealTime();
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+// Prints the ratio after the run.
+class SummaryReporter : public Velmo::Bench::RateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it == r.counters.end()) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            if (r.run_type == Run::RT_Iteration && rates_.count(r.run_name.str()) && r.repetitions > 1) continue;
-            rates_[r.run_name.str()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Summary(std::ostream& out) const {
-        auto core = rates_.find("BM_WmiRowCore/real_time");
-        auto warranty = rates_.find("BM_GetWarranty/real_time");
-        if (core == rates_.end() || warranty == rates_.end() || warranty->second <= 0) return;
-        out << "GetWarranty takes " << core->second / warranty->second << "x the WMI row's core (goal: 1.2x)\n";
+        double core = Rate("BM_WmiRowCore/real_time"), warranty = Rate("BM_GetWarranty/real_time");
+        if (core > 0 && warranty > 0)
+            out << "GetWarranty takes " << core / warranty << "x the WMI row's core (goal: 1.2x)\n";
     }
-
-private:
-    std::map<std::string, double> rates_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=10";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving});
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
