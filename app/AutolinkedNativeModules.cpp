@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "audio/AudioModule.h"
 #include "framework/appservice/AppServiceModule.h"
 #include "framework/camerainfo/CameraInfoModule.h"
 #include "framework/deviceinfo/DeviceInfoModule.h"
@@ -47,7 +48,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 24 */ {"QX.AppFramework.NetInfo.ReactPackageProvider", &AppFramework::NetInfo::MakeReactPackageProvider},
     /* 25 */ {"QX.AppFramework.Auth.Legacy.ReactPackageProvider", nullptr},
     /* 26 */ {"QX.AppFramework.Localization.ReactPackageProvider", &AppFramework::Localization::MakeReactPackageProvider},
-    /* 27 */ {"QX.AudioControl.ReactPackageProvider", nullptr},
+    /* 27 */ {"QX.AudioControl.ReactPackageProvider", &AudioControl::MakeReactPackageProvider},
     /* 28 */ {"QX.AppFramework.Hotkey.ReactPackageProvider", nullptr},
     /* 29 */ {"RNDocumentPicker.ReactPackageProvider", nullptr},
     /* 30 */ {"RNDeviceInfoCPP.ReactPackageProvider", nullptr},

@@ -298,32 +298,21 @@ Json AudioSystem::Read(const AudioObject& object, std::string_view member) const
 }
 
 void AudioSystem::Write(AudioObject& object, std::string_view member, const Json& value, Origin origin) {
-    WriteMany(object, Json{{std::string(member), value}}, origin);
-}
-
-void AudioSystem::WriteMany(AudioObject& object, const Json& members, Origin origin) {
-    if (!members.is_object()) throw std::invalid_argument("The audio members to set are not an object.");
-    std::vector<WriteRecord> traced;
+    std::string qualified = object.memberPrefix_ + std::string(member);
+    std::optional<WriteRecord> traced;
     {
         std::lock_guard lock(mutex_);
-        // Check everything first, so that a bad member changes nothing.
-        std::vector<std::pair<std::string, Json>> values;
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            std::string qualified = object.memberPrefix_ + it.key();
-            CheckLocked(qualified);
-            const MemberSpec* spec = FindSpec(object.schema_, it.key());
-            if (!spec) throw std::invalid_argument("Unknown audio member \"" + qualified + "\".");
-            values.emplace_back(it.key(), Coerce(*spec, it.value(), qualified));
+        CheckLocked(qualified);
+        const MemberSpec* spec = FindSpec(object.schema_, member);
+        if (!spec) throw std::invalid_argument("Unknown audio member \"" + qualified + "\".");
+        Json v = Coerce(*spec, value, qualified);
+        if (origin == Origin::Module) {
+            writes_.push_back({LabelLocked(object), qualified, v});
+            traced = writes_.back();
         }
-        for (auto& [name, v] : values) {
-            if (origin == Origin::Module) {
-                writes_.push_back({LabelLocked(object), object.memberPrefix_ + name, v});
-                traced.push_back(writes_.back());
-            }
-            SetLocked(object, name, std::move(v), true);
-        }
+        SetLocked(object, std::string(member), std::move(v), true);
     }
-    for (const auto& w : traced) TraceWrite(w);
+    if (traced) TraceWrite(*traced);
 }
 
 void AudioSystem::SetLocked(AudioObject& object, const std::string& member, Json value, bool notify) {

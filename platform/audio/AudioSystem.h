@@ -54,8 +54,6 @@ public:
     // Object members. Reads and writes fail with the message of a member made to throw.
     Json Read(const AudioObject& object, std::string_view member) const;
     void Write(AudioObject& object, std::string_view member, const Json& value, Origin origin);
-    // Several members of one object in one hold of the lock; notifications in the given order.
-    void WriteMany(AudioObject& object, const Json& members, Origin origin);
 
     DeviceList Devices(bool render) const;
     DeviceList SortedDevices(bool render) const;

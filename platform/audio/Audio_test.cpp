@@ -160,7 +160,8 @@ TEST(AudioCore, ChangesNotifyInOrderOnTheNotifierThreadOnlyWhenTheValueChanges) 
     SimulatedAudio::SetPlatformProperty("MasterMute", true);
     SimulatedAudio::SetDeviceProperty("r-spk", "Volume", 55);
     SimulatedAudio::SetDeviceProperty("r-hp", "RtkRenderEffect.GlobalEQUIVisible", true);
-    SimulatedAudio::SetDeviceProperties("r-hp", Json{{"Volume", 31}, {"Mute", true}});
+    SimulatedAudio::SetDeviceProperty("r-hp", "Volume", 31);
+    SimulatedAudio::SetDeviceProperty("r-hp", "Mute", true);
     hp->IsDefaultDevice(true);  // the module's write takes the role from the speakers
 
     EXPECT_EQ(r.Seen(),

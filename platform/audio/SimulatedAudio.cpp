@@ -22,11 +22,6 @@ void SimulatedAudio::SetDeviceProperty(const std::string& endpointId, const std:
     system->Write(*object, name, value, Origin::Driver);
 }
 
-void SimulatedAudio::SetDeviceProperties(const std::string& endpointId, const Json& members) {
-    auto system = AudioSystem::Current();
-    system->WriteMany(*system->FindDevice(endpointId), members, Origin::Driver);
-}
-
 void SimulatedAudio::SetPlatformProperty(const std::string& member, const Json& value) {
     auto system = AudioSystem::Current();
     system->Write(*system->Platform(), member, value, Origin::Driver);

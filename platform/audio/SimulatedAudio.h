@@ -42,8 +42,6 @@ public:
     static void RemoveDevice(const std::string& endpointId);
     // `member` is a member name or a dotted path into an effect ("RtkRenderEffect.GlobalEQUIVisible").
     static void SetDeviceProperty(const std::string& endpointId, const std::string& member, const Json& value);
-    // Several members of one device at once (one hold of the core's lock), notified in the given order.
-    static void SetDeviceProperties(const std::string& endpointId, const Json& members);
     static void SetPlatformProperty(const std::string& member, const Json& value);
 
     // Waits until every notification queued so far has been delivered (not from a handler).
