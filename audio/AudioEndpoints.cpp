@@ -143,7 +143,7 @@ JSValue AudioModule::GetDeviceList() {
 }
 
 void AudioModule::DeviceListChangeHandler() {
-    Emit({{"Device_List_Changed", true}});
+    Emit({{&Device_List_Changed, true}});
     auto platform = Rtk::RAudioCore::Current()->MMPlatform();
     std::lock_guard lock(mutex_);
     captureList.clear();
@@ -165,38 +165,38 @@ void AudioModule::DeviceListChangeHandler() {
 void AudioModule::MasterTopLevelChangeHandlers(const std::string& propertyName) {
     auto platform = Rtk::RAudioCore::Current()->MMPlatform();
     std::vector<Event> events;
-    auto volume = [&](float value, std::int32_t& last, std::string_view event) {
+    auto volume = [&](float value, std::int32_t& last, const EventSlot& event) {
         std::int32_t v = TruncateToInt32(value);
         if (v == last) return;
         last = v;
-        events.emplace_back(event, v);
+        events.emplace_back(&event, v);
     };
-    auto mute = [&](bool value, bool& last, std::string_view event) {
+    auto mute = [&](bool value, bool& last, const EventSlot& event) {
         if (value == last) return;
         last = value;
-        events.emplace_back(event, value);
+        events.emplace_back(&event, value);
     };
     {
         std::lock_guard lock(mutex_);
         if (propertyName == "MasterVolume") {
-            volume(platform->MasterVolume(), lastMasterVolume, "Render_Master_Volume_Changed");
+            volume(platform->MasterVolume(), lastMasterVolume, Render_Master_Volume_Changed);
         } else if (propertyName == "MasterVolumeRecording") {
-            volume(platform->MasterVolumeRecording(), lastMasterCaptureVolume, "Capture_Master_Volume_Changed");
+            volume(platform->MasterVolumeRecording(), lastMasterCaptureVolume, Capture_Master_Volume_Changed);
         } else if (propertyName == "MasterMute") {
-            mute(platform->MasterMute(), lastMasterMute, "Render_Master_Mute_Changed");
+            mute(platform->MasterMute(), lastMasterMute, Render_Master_Mute_Changed);
         } else if (propertyName == "MasterMuteRecording") {
-            mute(platform->MasterMuteRecording(), lastMasterCaptureMute, "Capture_Master_Mute_Changed");
+            mute(platform->MasterMuteRecording(), lastMasterCaptureMute, Capture_Master_Mute_Changed);
         } else if (propertyName == "EnableSpeakerSwap") {
-            events.emplace_back("Capture_SpeakerSwap_Enabled_Changed", platform->EnableSpeakerSwap());
+            events.emplace_back(&Capture_SpeakerSwap_Enabled_Changed, platform->EnableSpeakerSwap());
         } else if (propertyName == "GlobalRenderAinrEnable") {
-            events.emplace_back("Global_Speaker_Noise_Removal_Changed", platform->GlobalRenderAinrEnable());
+            events.emplace_back(&Global_Speaker_Noise_Removal_Changed, platform->GlobalRenderAinrEnable());
         }
     }
     Emit(std::move(events));
 }
 
 bool AudioModule::VolumeEventLocked(const std::string& propertyName, const Rtk::RAudioDevice& device,
-                                    std::string_view event, std::vector<Event>& events) {
+                                    const EventSlot& event, std::vector<Event>& events) {
     std::string key = OrEmpty(device.SwdMMDevApiId());
     float volume = device.Volume();
     bool mute = device.Mute();
@@ -211,7 +211,7 @@ bool AudioModule::VolumeEventLocked(const std::string& propertyName, const Rtk::
     if (!volumeChanged && !muteChanged) return false;
     devicesVolume[key] = truncated;
     devicesMute[key] = mute;
-    events.emplace_back(event, VolumePayload(device, volume, mute));
+    events.emplace_back(&event, VolumePayload(device, volume, mute));
     return true;
 }
 
@@ -220,17 +220,17 @@ void AudioModule::RenderDeviceChangeHandler(const std::string& propertyName, con
     {
         std::lock_guard lock(mutex_);
         // The engine's endpoint follows the default device once "InitSR" has made the engine's view models.
-        if (VolumeEventLocked(propertyName, *device, "Render_Device_Volume_Changed", events)) {
+        if (VolumeEventLocked(propertyName, *device, Render_Device_Volume_Changed, events)) {
             JSValue same = events.back().second;
-            events.emplace_back("Capture_Equalizer_Changed", std::move(same));
+            events.emplace_back(&Capture_Equalizer_Changed, std::move(same));
         } else if (bool isDefault = propertyName == "IsDefaultDevice" && device->IsDefaultDevice()) {
             JSValue payload{{"id", OrEmpty(device->SwdMMDevApiId())},
                             {"isDefaultDevice", isDefault},
                             {"canShowEQ", device->RtkRenderEffect()->GlobalEQUIVisible()}};
             currentDevice = OrEmpty(device->sEndpointId());
-            events.emplace_back("Render_Default_Device_Changed", payload);
-            events.emplace_back("Speaker_ConfigList_Changed", "");
-            events.emplace_back("Capture_Equalizer_Changed", std::move(payload));
+            events.emplace_back(&Render_Default_Device_Changed, payload);
+            events.emplace_back(&Speaker_ConfigList_Changed, "");
+            events.emplace_back(&Capture_Equalizer_Changed, std::move(payload));
         }
     }
     Emit(std::move(events));
@@ -240,10 +240,10 @@ void AudioModule::CaptureListChangeHandler(const std::string& propertyName, cons
     std::vector<Event> events;
     {
         std::lock_guard lock(mutex_);
-        if (!VolumeEventLocked(propertyName, *device, "Capture_Device_Volume_Changed", events) &&
+        if (!VolumeEventLocked(propertyName, *device, Capture_Device_Volume_Changed, events) &&
             propertyName == "IsDefaultDevice")
             events.emplace_back(
-                "Capture_Default_Device_Changed",
+                &Capture_Default_Device_Changed,
                 JSValue{{"id", OrEmpty(device->SwdMMDevApiId())}, {"isDefaultDevice", device->IsDefaultDevice()}});
     }
     Emit(std::move(events));

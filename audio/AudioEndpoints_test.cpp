@@ -219,13 +219,11 @@ TEST(AudioEvents, AFailingHandlerRaisesNothingAndTheNextNotificationIsHandled) {
 // The handler called directly, so that a "Volume" notice can arrive while only the mute changed.
 TEST(AudioEvents, AVolumeNoticeWhenOnlyTheMuteChangedRaisesNothingAndKeepsTheRecord) {
     ::Velmo::Testing::AudioScope audio(TwoByTwo());
-    auto ui = std::make_shared<::Velmo::Platform::Dispatcher>("UI");
-    auto js = std::make_shared<::Velmo::Platform::Dispatcher>("JS");
     std::vector<std::string> events;
     auto module = std::make_shared<AudioModule>();
-    module->Initialize(::Velmo::Platform::React::ReactContext(
-        [&](const std::string&, const std::string& name, const Json&) { events.push_back(name); },
-        std::make_shared<::Velmo::Platform::React::ReactPropertyBag>(), ui, js));
+    module->Render_Device_Volume_Changed.Connect(
+        [&](const Json&) { events.push_back("Render_Device_Volume_Changed"); });
+    module->Capture_Equalizer_Changed.Connect([&](const Json&) { events.push_back("Capture_Equalizer_Changed"); });
     DevicePtr speakers;
     for (const auto& d :
          ::Velmo::Platform::Audio::RtkAudioCore::RAudioCore::Current()->MMPlatform()->RenderDeviceList())
@@ -235,9 +233,7 @@ TEST(AudioEvents, AVolumeNoticeWhenOnlyTheMuteChangedRaisesNothingAndKeepsTheRec
     module->RenderDeviceChangeHandler("IsPlugged", speakers);  // records 40, not muted
     SimulatedAudio::SetDeviceProperty("r-spk", "Mute", true);  // the module is not subscribed
     module->RenderDeviceChangeHandler("Volume", speakers);
-    js->RunSync([] {});
     EXPECT_TRUE(events.empty());
     module->RenderDeviceChangeHandler("Mute", speakers);
-    js->RunSync([] {});
     EXPECT_EQ(events, (std::vector<std::string>{"Render_Device_Volume_Changed", "Capture_Equalizer_Changed"}));
 }

@@ -154,6 +154,24 @@ void AudioModule::Register(ModuleBuilder<AudioModule>& m) {
     Method(m, "GetEnableSpeakerSwap",                        &M::GetEnableSpeakerSwap,                        S);
     Method(m, "EnableSpeakerSwap",                           &M::EnableSpeakerSwap,                           S);
     Method(m, "IsSupportBssGen4",                            &M::IsSupportBssGen4,                            S);
+    m.Event("Device_List_Changed",                  &M::Device_List_Changed);
+    m.Event("Render_Master_Volume_Changed",         &M::Render_Master_Volume_Changed);
+    m.Event("Capture_Master_Volume_Changed",        &M::Capture_Master_Volume_Changed);
+    m.Event("Render_Master_Mute_Changed",           &M::Render_Master_Mute_Changed);
+    m.Event("Capture_Master_Mute_Changed",          &M::Capture_Master_Mute_Changed);
+    m.Event("Capture_SpeakerSwap_Enabled_Changed",  &M::Capture_SpeakerSwap_Enabled_Changed);
+    m.Event("Global_Speaker_Noise_Removal_Changed", &M::Global_Speaker_Noise_Removal_Changed);
+    m.Event("Render_Device_Volume_Changed",         &M::Render_Device_Volume_Changed);
+    m.Event("Render_Default_Device_Changed",        &M::Render_Default_Device_Changed);
+    m.Event("Speaker_ConfigList_Changed",           &M::Speaker_ConfigList_Changed);
+    m.Event("Capture_Device_Volume_Changed",        &M::Capture_Device_Volume_Changed);
+    m.Event("Capture_Default_Device_Changed",       &M::Capture_Default_Device_Changed);
+    m.Event("Capture_Equalizer_Changed",            &M::Capture_Equalizer_Changed);
+    m.Event("Capture_Advanced_Equalizer_Changed",   &M::Capture_Advanced_Equalizer_Changed);
+    m.Event("Microphone_Noise_Cancellation",        &M::Microphone_Noise_Cancellation);
+    m.Event("Speaker_Config_Enable_Changed",        &M::Speaker_Config_Enable_Changed);
+    m.Event("Speaker_Config_Distance_Changed",      &M::Speaker_Config_Distance_Changed);
+    m.Event("Speaker_Config_Trim_Changed",          &M::Speaker_Config_Trim_Changed);
     // clang-format on
     m.Initializer(&AudioModule::Initialize);
 }
@@ -173,14 +191,7 @@ void AudioModule::Initialize(const React::ReactContext& ctx) {
 }
 
 void AudioModule::Emit(std::vector<Event> events) {
-    React::ReactContext ctx;
-    {
-        std::lock_guard lock(mutex_);
-        ctx = context;
-    }
-    if (!ctx) return;
-    for (auto& [name, payload] : events)
-        ctx.EmitJSEvent(React::DeviceEventEmitter, name, JSValue::array({std::move(payload)}));
+    for (auto& [slot, payload] : events) (*slot)(payload);
 }
 
 // Operations of the components that this build does not drive yet.
@@ -263,9 +274,7 @@ void AudioModule::AdvancedEqualizerChangeHandler(const std::string&, const Devic
 void AudioModule::MicrophoneNoiseCancellationChangeHandler(const std::string&, const DevicePtr&) {}
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<AppFramework::Common::PackageProvider>(
-        "QX.AudioControl.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { AppFramework::Common::AddModule<AudioModule>(b, "AudioControlModule"); });
+    return AppFramework::Common::ProviderOf<AudioModule>("QX.AudioControl.ReactPackageProvider");
 }
 
 }  // namespace QX::AudioControl

@@ -43,6 +43,9 @@ class EndpointInfo;
 
 class AudioModule : public std::enable_shared_from_this<AudioModule> {
 public:
+    static constexpr std::string_view ModuleName = "AudioControlModule";
+    using EventSlot = AppFramework::Common::EventSlot<JSValue>;
+
     AudioModule();
     static void Register(AppFramework::Common::ModuleBuilder<AudioModule>& m);
     void Initialize(const React::ReactContext& context);
@@ -153,6 +156,26 @@ public:
     JSValue GetEnableSpeakerSwap();
     JSValue EnableSpeakerSwap(bool value);
 
+    // The events, each with one payload.
+    EventSlot Device_List_Changed;
+    EventSlot Render_Master_Volume_Changed;
+    EventSlot Capture_Master_Volume_Changed;
+    EventSlot Render_Master_Mute_Changed;
+    EventSlot Capture_Master_Mute_Changed;
+    EventSlot Capture_SpeakerSwap_Enabled_Changed;
+    EventSlot Global_Speaker_Noise_Removal_Changed;
+    EventSlot Render_Device_Volume_Changed;
+    EventSlot Render_Default_Device_Changed;
+    EventSlot Speaker_ConfigList_Changed;
+    EventSlot Capture_Device_Volume_Changed;
+    EventSlot Capture_Default_Device_Changed;
+    EventSlot Capture_Equalizer_Changed;
+    EventSlot Capture_Advanced_Equalizer_Changed;
+    EventSlot Microphone_Noise_Cancellation;
+    EventSlot Speaker_Config_Enable_Changed;
+    EventSlot Speaker_Config_Distance_Changed;
+    EventSlot Speaker_Config_Trim_Changed;
+
     // Change handlers, called on the components' threads.
     void DeviceListChangeHandler();
     void MasterTopLevelChangeHandlers(const std::string& propertyName);
@@ -177,7 +200,7 @@ private:
         std::weak_ptr<Rtk::AudioObject> object;
         ::Velmo::Platform::WinRT::EventToken token;
     };
-    using Event = std::pair<std::string_view, JSValue>;
+    using Event = std::pair<const EventSlot*, JSValue>;
     using DeviceHandler = void (AudioModule::*)(const std::string&, const DevicePtr&);
 
     void SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind,
@@ -187,9 +210,9 @@ private:
     void AddLocked(std::map<std::string, DevicePtr>& map, const DevicePtr& device);
     DevicePtr RenderDevice(const Text& deviceId) const;
     // Steps 2 to 4 of the device handlers: records a device's first values and reports volume and mute.
-    bool VolumeEventLocked(const std::string& propertyName, const Rtk::RAudioDevice& device, std::string_view event,
+    bool VolumeEventLocked(const std::string& propertyName, const Rtk::RAudioDevice& device, const EventSlot& event,
                            std::vector<Event>& events);
-    void Emit(std::vector<Event> events);
+    static void Emit(std::vector<Event> events);
     std::shared_ptr<DTS::DtsRpcInterface> RequireDtsClient();
 
     mutable std::mutex mutex_;
@@ -213,7 +236,7 @@ private:
     std::map<std::pair<const void*, Handler>, Subscription> subscriptions_;
 };
 
-// Provider of "AudioControlModule" (QX.AudioControl.ReactPackageProvider).
+// The package provider of "AudioControlModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AudioControl
