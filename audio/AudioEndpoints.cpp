@@ -97,23 +97,28 @@ bool AudioModule::Init() {
     return true;
 }
 
+namespace {
+// The keys every list entry starts with.
+JSValue EntryOf(const Rtk::RAudioDevice& device) {
+    return JSValue{{"name", OrEmpty(device.Name())},
+                   {"swdMMDevApiId", OrEmpty(device.SwdMMDevApiId())},
+                   {"volume", static_cast<double>(device.Volume())},
+                   {"sEndpointId", OrEmpty(device.sEndpointId())},
+                   {"isPlugged", device.IsPlugged()},
+                   {"mute", device.Mute()}};
+}
+}  // namespace
+
 JSValue AudioModule::GetRenderList() {
     JSValue entries = JSValue::array();
     for (const auto& device : Rtk::RAudioCore::Current()->MMPlatform()->SortedRenderDeviceList()) {
         // Binding the engine's view models to the default device needs both of them (made by "InitSR").
-        JSValue entry = JSValue::object();
-        entry["name"] = OrEmpty(device->Name());
-        entry["swdMMDevApiId"] = OrEmpty(device->SwdMMDevApiId());
-        entry["volume"] = static_cast<double>(device->Volume());
-        auto id = device->sEndpointId();
-        entry["sEndpointId"] = OrEmpty(id);
-        entry["isPlugged"] = device->IsPlugged();
-        entry["mute"] = device->Mute();
+        JSValue entry = EntryOf(*device);
         entry["isIntSpk"] = device->IsIntSpk();
         bool isDefault = device->IsDefaultDevice();
         entry["isDefaultDevice"] = isDefault;
         entry["isDefaultCommunicationDevice"] = device->IsDefaultCommunicationDevice();
-        entry["dtsSupported"] = DtsEnabled(id, isDefault);
+        entry["dtsSupported"] = DtsEnabled(device->sEndpointId(), isDefault);
         entry["canShowEQ"] = device->RtkRenderEffect()->GlobalEQUIVisible();
         entries.push_back(std::move(entry));
     }
@@ -123,13 +128,7 @@ JSValue AudioModule::GetRenderList() {
 JSValue AudioModule::GetCaptureList() {
     JSValue entries = JSValue::array();
     for (const auto& device : Rtk::RAudioCore::Current()->MMPlatform()->SortedCaptureDeviceList()) {
-        JSValue entry = JSValue::object();
-        entry["name"] = OrEmpty(device->Name());
-        entry["swdMMDevApiId"] = OrEmpty(device->SwdMMDevApiId());
-        entry["volume"] = static_cast<double>(device->Volume());
-        entry["sEndpointId"] = OrEmpty(device->sEndpointId());
-        entry["isPlugged"] = device->IsPlugged();
-        entry["mute"] = device->Mute();
+        JSValue entry = EntryOf(*device);
         entry["isDefaultDevice"] = device->IsDefaultDevice();
         entry["isDefaultCommunicationDevice"] = device->IsDefaultCommunicationDevice();
         entries.push_back(std::move(entry));
