@@ -178,8 +178,11 @@ std::shared_ptr<AudioSystem> AudioSystem::Current() {
 
 void AudioSystem::Replace(std::shared_ptr<AudioSystem> system) {
     auto& p = ProcessState();
-    std::lock_guard lock(p.mutex);
-    p.current = std::move(system);
+    std::shared_ptr<AudioSystem> old;  // let go outside the lock: its notifier thread may be using Current()
+    {
+        std::lock_guard lock(p.mutex);
+        old = std::exchange(p.current, std::move(system));
+    }
 }
 
 void AudioSystem::Load(const Json& section) {
