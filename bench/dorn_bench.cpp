@@ -8,13 +8,12 @@
 #include <iostream>
 #include <vector>
 
-#include "bench/RateReporter.h"
+#include "bench/BenchSupport.h"
 #include "bridge/RpcClient.h"
 #include "bridge/sdks/dorn/Diagnostics.h"
 #include "bridge/sdks/dorn/DornSdkHelper.h"
 #include "bridge/sdks/wmi/WMIHelper.h"
 #include "platform/nativerpc/ServiceHost.h"
-#include "platform/winrt/Package.h"
 
 namespace {
 
@@ -28,14 +27,8 @@ struct Setup {
     NativeRpc::ServiceHost host;
 
     Setup() {
-        char pattern[] = "/tmp/velmo-dorn-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        folder = pattern;
-        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
+        folder = Velmo::Bench::UsePrivateRpcFolder();
         setenv("LC_ALL", "en_US.UTF-8", 1);
-        using namespace ::Velmo::Platform::WinRT;
-        Package::SetCurrentForTesting(
-            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
         host.AddEndpoint("QXSysInfoRpcEndpoint", "{\"Version\":\"1.0.0.0\"}");
         std::string block = "211118" + std::string(122, '\0');
         std::string reply =

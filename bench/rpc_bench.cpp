@@ -13,11 +13,10 @@
 #include <map>
 #include <thread>
 
-#include "bench/RateReporter.h"
+#include "bench/BenchSupport.h"
 #include "bridge/RpcClient.h"
 #include "platform/nativerpc/RpcFrame.h"
 #include "platform/nativerpc/ServiceHost.h"
-#include "platform/winrt/Package.h"
 
 namespace {
 
@@ -34,13 +33,7 @@ struct Setup {
     std::string echoPath;
 
     Setup() {
-        char pattern[] = "/tmp/velmo-rpc-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        folder = pattern;
-        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
-        using namespace ::Velmo::Platform::WinRT;
-        Package::SetCurrentForTesting(
-            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+        folder = Velmo::Bench::UsePrivateRpcFolder();
         host.AddEndpoint("QXSysInfoRpcEndpoint", "{\"Version\":\"1.0.0.0\"}");
         host.On("BenchService", 1, [](const std::string& message, const NativeRpc::ProgressSink&) {
             return NativeRpc::ServiceReply{0, message};

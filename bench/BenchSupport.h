@@ -1,13 +1,31 @@
 #pragma once
-// The console reporter of the benchmark programs that keeps each run's throughput (items per second; the
-// median when runs are repeated), so a program can print its ratios after the run.
+// What the benchmark programs share: a private endpoint folder with a package identity for services on
+// sockets, and a console reporter that keeps each run's throughput for the ratios printed after the run.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/winrt/Package.h"
+
 namespace Velmo::Bench {
+
+// Makes a fresh folder, points VELMO_RPC_DIR at its "rpc" folder and gives the process the package
+// identity "Velmo.Bench"; the folder. Aborts when no folder can be made.
+inline std::string UsePrivateRpcFolder() {
+    char pattern[] = "/tmp/velmo-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    std::string folder = pattern;
+    setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
+    using namespace ::Velmo::Platform::WinRT;
+    Package::SetCurrentForTesting(
+        Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+    return folder;
+}
+
+// Keeps each run's items per second; with repetitions, the median stands for the benchmark.
 
 class RateReporter : public benchmark::ConsoleReporter {
 public:
