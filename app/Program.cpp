@@ -14,6 +14,7 @@
 
 #include "app/AppServiceActivation.h"
 #include "app/StdioBridge.h"
+#include "platform/audio/SimulatedAudio.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationView.h"
@@ -90,6 +91,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
             throw std::invalid_argument("Unknown host request: expected \"info\".");
         return HostInfo(*app);
     });
+    // {"simulate":{...}} requests change the simulated hardware while the application runs.
+    bridge.AddSimulation("audio", &::Velmo::Platform::Audio::SimulatedAudio::Simulate);
 
     std::thread serving;
     auto stopServing = [&] {
