@@ -160,8 +160,8 @@ void MessageBridge::HandleLine(std::string_view line) {
             Answer(id, "result", std::move(list));
             return Done();
         }
-        if (request->contains("simulate")) {
-            Answer(id, "result", Simulate((*request)["simulate"]));
+        if (const JSValue* simulate = member("simulate")) {
+            Answer(id, "result", Simulate(*simulate));
             return Done();
         }
         Handler handler;

@@ -144,7 +144,7 @@ WmiService::WmiService(const Json& data) {
             BadProfile(Module, "has a BIOS event without an \"eventId\"");
         biosEvents_.push_back(Json{{"eventId", event.at("eventId")}, {"eventData", event.value("eventData", Json())}});
     }
-    if (data.contains("bios")) bios_ = std::make_unique<SimulatedBios>(data["bios"]);
+    if (const Json* bios = ::Velmo::Platform::FindMember(data, "bios")) bios_ = std::make_unique<SimulatedBios>(*bios);
 }
 
 WmiService::~WmiService() { StopListening(); }
