@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/AppServiceActivation.h"
+#include "app/RunAppServiceActivation.h"
 #include "app/StdioBridge.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/corvelglobal/CorvelGlobalHelper.h"
-#include "bridge/sdks/hotkey/RpcClient.h"
+#include "bridge/sdks/hotkey/HotKeyRpcClient.h"
 #include "testing/TestSupport.h"
 
 #include "tools/ServiceSimulator.h"

@@ -17,7 +17,7 @@
 #include "platform/winrt/ApplicationData.h"
 #include "testing/PackageScope.h"
 #include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
+#include "tools/services/SimulatedSystemProperties.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
 #include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
+#include "tools/services/SimulatedSystemProperties.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "bridge/HsaClientException.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
 #include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
+#include "tools/services/SimulatedSystemProperties.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/AppServiceActivation.h"
+#include "app/RunAppServiceActivation.h"
 
 #include <cstdio>
 #include <memory>
