@@ -132,7 +132,7 @@ void CoreApplication::SetRestartAnswer(std::optional<AppRestartFailureReason> re
     g_restartRefusal = refusal;
 }
 
-std::optional<std::string> CoreApplication::LastRestartArguments() {
+std::optional<std::string> CoreApplication::LastRestartArgumentsForTesting() {
     std::lock_guard lock(g_restartMutex);
     return g_lastRestartArguments;
 }
