@@ -1,11 +1,13 @@
 #include "platform/winrt/Application.h"
 
+#include <fmt/format.h>
 #include <vector>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <stdexcept>
+
+#include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform::WinRT {
 
@@ -180,7 +182,7 @@ ApplicationHost::~ApplicationHost() {
             app.reset();
         });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmo: failure while ending the application: %s\n", e.what());
+        DiagnosticConsole::WriteLine(fmt::format("velmo: failure while ending the application: {}", e.what()));
     }
     Window::SetCurrent(nullptr);
     {
@@ -215,7 +217,7 @@ std::shared_future<void> ApplicationHost::Suspend() {
         try {
             app->Suspending.Raise(*app, SuspendingEventArgs(op));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmo: a suspension handler failed: %s\n", e.what());
+            DiagnosticConsole::WriteLine(fmt::format("velmo: a suspension handler failed: {}", e.what()));
         }
         op->Release();
     });
