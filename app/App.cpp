@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <fmt/format.h>
+
 #include <array>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "app/MainPage.h"
 
 #include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "app/App.h"

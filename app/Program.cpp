@@ -1,10 +1,9 @@
 #include "app/Program.h"
 
 #include <fmt/format.h>
-#include <chrono>
-
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>

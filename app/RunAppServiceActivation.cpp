@@ -1,6 +1,7 @@
 #include "app/RunAppServiceActivation.h"
 
 #include <fmt/format.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>

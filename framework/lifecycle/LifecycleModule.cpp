@@ -1,6 +1,7 @@
 #include "framework/lifecycle/LifecycleModule.h"
 
 #include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "framework/lifecycle/ReactHostReload.h"

@@ -1,6 +1,7 @@
 #include "platform/core/Dispatcher.h"
 
 #include <fmt/format.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,7 @@
 #include "platform/core/ThreadPool.h"
 
 #include <fmt/format.h>
+
 #include <chrono>
 #include <exception>
 #include <thread>

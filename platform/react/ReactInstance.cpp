@@ -1,6 +1,7 @@
 #include "platform/react/ReactInstance.h"
 
 #include <fmt/format.h>
+
 #include <future>
 #include <map>
 #include <set>

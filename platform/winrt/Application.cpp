@@ -1,6 +1,7 @@
 #include "platform/winrt/Application.h"
 
 #include <fmt/format.h>
+
 #include <vector>
 
 #include <atomic>
