@@ -120,10 +120,8 @@ public:
                              SysPropCommand::RegisterCorvelEvent, SysPropCommand::UnregisterCorvelEvent})
             On(command, [] { return ServiceReply{0, R"({"result":{}})"}; });
         On(SysPropCommand::LaunchVelmoUwpWithParameter, [this] {
-            {
-                std::lock_guard lock(mutex_);
-                ++launches_;
-            }
+            std::lock_guard lock(mutex_);
+            ++launches_;
             launched_.notify_all();
             return ServiceReply{0, R"({"result":{"launched":true}})"};
         });
@@ -171,10 +169,10 @@ private:
         return out;
     }
 
-    Qx::Bridge::Testing::HostedServices services_;
     std::mutex mutex_;
     std::condition_variable launched_;
     int launches_ = 0;
+    Qx::Bridge::Testing::HostedServices services_;  // last: its handlers have returned before the above go
 };
 
 // Waits for the end of a task that must end; fails instead of hanging when it does not.
