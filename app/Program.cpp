@@ -1,9 +1,9 @@
 #include "app/Program.h"
 
-#include <chrono>
-
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -12,9 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "app/AppServiceActivation.h"
+#include "app/RunAppServiceActivation.h"
 #include "app/StdioBridge.h"
 #include "platform/audio/SimulatedAudio.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationView.h"
@@ -47,12 +48,6 @@ std::string OverlongLineAnswer() {
     answer["error"] =
         "The request line is longer than " + std::to_string(LineReader::MaxLineLength >> 20) + " MiB; it was skipped.";
     return answer.dump();
-}
-
-std::string OneLine(std::string text) {
-    for (auto& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
 }
 
 }  // namespace
@@ -134,7 +129,7 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
     } catch (const std::exception& e) {
         stopServing();
         bridge.Attach(nullptr);
-        std::fprintf(stderr, "velmo: start-up failed: %s\n", OneLine(e.what()).c_str());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: start-up failed: {}", e.what()));
         return ExitStartupFailure;
     }
     std::fflush(output);
