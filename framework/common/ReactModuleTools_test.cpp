@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "framework/common/ModuleBuilder.h"
 #include "framework/common/ReactModuleTools.h"
 #include "testing/HostHarness.h"
@@ -170,4 +173,45 @@ TEST(ModuleBuilder, RowsReadTheJavaScriptArgumentsAroundFixedOnesAndConvertByThe
     EXPECT_TRUE(host.Call("Rows", "close", {"ignored"}).result->is_null());
     host.Bridge().WaitIdle();
     EXPECT_EQ(Rows::closes.load(), 1);
+}
+
+namespace {
+// Two modules of one provider: one raising an event from a thread of its own, one plain.
+struct Emitter {
+    static constexpr std::string_view ModuleName = "Emitter";
+    static void Register(ModuleBuilder<Emitter>& m) {
+        m.Event("changed", &Emitter::Changed);
+        m.Sync("fire", &Emitter::Fire);
+    }
+    EventSlot<int> Changed;
+    void Fire(int value) {
+        std::thread([event = Changed, value] { event(value); }).join();
+    }
+};
+struct Plain {
+    static constexpr std::string_view ModuleName = "Plain";
+    static void Register(ModuleBuilder<Plain>& m) { m.Sync("ping", &Plain::Ping); }
+    int Ping() { return 1; }
+};
+}  // namespace
+
+TEST(ModuleBuilder, ProviderOfRegistersEachModuleByItsNameAndEventRowsEmitOnTheDeviceEmitter) {
+    auto provider = ProviderOf<Emitter, Plain>("Sample.ReactPackageProvider");
+    EXPECT_EQ(provider->ClassName(), "Sample.ReactPackageProvider");
+    ::Velmo::Testing::HostHarness host({provider});
+    EXPECT_EQ(*host.Call("Plain", "ping").result, 1);
+    ASSERT_TRUE(host.Call("Emitter", "fire", {7}).ok());
+    auto events = host.WaitForEvents("changed");
+    EXPECT_EQ(events[0].emitter, "RCTDeviceEventEmitter");
+    EXPECT_EQ(events[0].args, Json::array({7}));
+}
+
+TEST(EventSlot, AnUnconnectedSlotDropsTheEventAndCopiesShareTheConnection) {
+    EventSlot<int> slot;
+    slot(1);  // no instance yet: nothing happens
+    auto copy = slot;
+    std::vector<int> seen;
+    slot.Connect([&](const int& v) { seen.push_back(v); });
+    copy(2);
+    EXPECT_EQ(seen, std::vector<int>{2});
 }
