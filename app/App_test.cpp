@@ -112,7 +112,9 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule",
                                               "LifecycleModule", "LocalAppSettingsModule", "UpgradeModule",
                                               "DeviceInfoModule", "NetInfo", "LocalizationModule", "ToastModule",
-                                              "CameraInfoModule", "NotificationsModule", "AppServiceModule"}));
+                                              "CameraInfoModule", "NotificationsModule", "AppServiceModule",
+                                              "WindowsRegistryModule", "FileSystemModule", "SmbiosModule",
+                                              "SystemPropertiesModule", "CryptographyUtilityModule", "WMIModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

@@ -26,9 +26,7 @@ void CryptographyUtilityModule::Register(ModuleBuilder<CryptographyUtilityModule
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<PackageProvider>(
-        "QX.AF.ES.CryptographyUtility.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { AddModule<CryptographyUtilityModule>(b, "CryptographyUtilityModule"); });
+    return ProviderOf<CryptographyUtilityModule>("QX.AF.ES.CryptographyUtility.ReactPackageProvider");
 }
 
 }  // namespace QX::AF::ES::CryptographyUtility

@@ -11,10 +11,11 @@ namespace React = ::Velmo::Platform::React;
 
 class CryptographyUtilityModule {
 public:
+    static constexpr std::string_view ModuleName = "CryptographyUtilityModule";
     static void Register(AppFramework::Common::ModuleBuilder<CryptographyUtilityModule>& m);
 };
 
-// Provider "QX.AF.ES.CryptographyUtility.ReactPackageProvider" of "CryptographyUtilityModule".
+// The package provider of "CryptographyUtilityModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AF::ES::CryptographyUtility

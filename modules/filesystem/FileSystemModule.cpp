@@ -43,9 +43,7 @@ void FileSystemModule::Register(ModuleBuilder<FileSystemModule>& m) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<PackageProvider>(
-        "QX.AF.ES.FileSystem.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { AddModule<FileSystemModule>(b, "FileSystemModule"); });
+    return ProviderOf<FileSystemModule>("QX.AF.ES.FileSystem.ReactPackageProvider");
 }
 
 }  // namespace QX::AF::ES::FileSystem

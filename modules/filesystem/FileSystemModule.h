@@ -26,10 +26,11 @@ namespace React = ::Velmo::Platform::React;
 
 class FileSystemModule {
 public:
+    static constexpr std::string_view ModuleName = "FileSystemModule";
     static void Register(AppFramework::Common::ModuleBuilder<FileSystemModule>& m);
 };
 
-// Provider "QX.AF.ES.FileSystem.ReactPackageProvider" of "FileSystemModule".
+// The package provider of "FileSystemModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AF::ES::FileSystem

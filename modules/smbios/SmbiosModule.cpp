@@ -29,9 +29,7 @@ std::string SmbiosModule::ReadType() {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<PackageProvider>(
-        "QX.AF.ES.Smbios.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { AddModule<SmbiosModule>(b, "SmbiosModule"); });
+    return ProviderOf<SmbiosModule>("QX.AF.ES.Smbios.ReactPackageProvider");
 }
 
 }  // namespace QX::AF::ES::Smbios

@@ -12,6 +12,7 @@ namespace React = ::Velmo::Platform::React;
 
 class SmbiosModule {
 public:
+    static constexpr std::string_view ModuleName = "SmbiosModule";
     static void Register(AppFramework::Common::ModuleBuilder<SmbiosModule>& m);
 
     // The first structure's bytes, one character each: below 128 the character of that code (NUL
@@ -19,7 +20,7 @@ public:
     std::string ReadType();
 };
 
-// Provider "QX.AF.ES.Smbios.ReactPackageProvider" of "SmbiosModule".
+// The package provider of "SmbiosModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AF::ES::Smbios

@@ -45,9 +45,7 @@ void SystemPropertiesModule::Register(ModuleBuilder<SystemPropertiesModule>& m) 
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<PackageProvider>(
-        "QX.AF.ES.SysProp.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { AddModule<SystemPropertiesModule>(b, "SystemPropertiesModule"); });
+    return ProviderOf<SystemPropertiesModule>("QX.AF.ES.SysProp.ReactPackageProvider");
 }
 
 }  // namespace QX::AF::ES::SysProp

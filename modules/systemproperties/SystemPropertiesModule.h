@@ -42,10 +42,11 @@ namespace React = ::Velmo::Platform::React;
 
 class SystemPropertiesModule {
 public:
+    static constexpr std::string_view ModuleName = "SystemPropertiesModule";
     static void Register(AppFramework::Common::ModuleBuilder<SystemPropertiesModule>& m);
 };
 
-// Provider "QX.AF.ES.SysProp.ReactPackageProvider" of "SystemPropertiesModule".
+// The package provider of "SystemPropertiesModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AF::ES::SysProp

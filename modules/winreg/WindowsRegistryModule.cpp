@@ -31,9 +31,7 @@ void WindowsRegistryModule::Register(ModuleBuilder<WindowsRegistryModule>& m) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<PackageProvider>(
-        "QX.AF.ES.WinReg.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { AddModule<WindowsRegistryModule>(b, "WindowsRegistryModule"); });
+    return ProviderOf<WindowsRegistryModule>("QX.AF.ES.WinReg.ReactPackageProvider");
 }
 
 }  // namespace QX::AF::ES::WinReg

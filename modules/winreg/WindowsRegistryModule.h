@@ -27,10 +27,11 @@ namespace React = ::Velmo::Platform::React;
 
 class WindowsRegistryModule {
 public:
+    static constexpr std::string_view ModuleName = "WindowsRegistryModule";
     static void Register(AppFramework::Common::ModuleBuilder<WindowsRegistryModule>& m);
 };
 
-// Provider "QX.AF.ES.WinReg.ReactPackageProvider" of "WindowsRegistryModule".
+// The package provider of "WindowsRegistryModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AF::ES::WinReg

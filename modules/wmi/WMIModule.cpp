@@ -44,9 +44,7 @@ Json WMIModule::ExecuteBiosWmiCommand(std::int32_t command, std::int32_t command
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<PackageProvider>("QX.AF.ES.WMI.ReactPackageProvider", [](React::IReactPackageBuilder& b) {
-        AddModule<WMIModule>(b, "WMIModule");
-    });
+    return ProviderOf<WMIModule>("QX.AF.ES.WMI.ReactPackageProvider");
 }
 
 }  // namespace QX::AF::ES::WMI

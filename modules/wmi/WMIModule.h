@@ -27,6 +27,7 @@ public:
 
 class WMIModule {
 public:
+    static constexpr std::string_view ModuleName = "WMIModule";
     static void Register(AppFramework::Common::ModuleBuilder<WMIModule>& m);
 
     // The namespace the JavaScript passes when it wants the default one; the module never applies it.
@@ -38,7 +39,7 @@ public:
                                std::vector<std::uint8_t> inputData, std::int32_t returnDataSize);
 };
 
-// Provider "QX.AF.ES.WMI.ReactPackageProvider" of "WMIModule".
+// The package provider of "WMIModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AF::ES::WMI
