@@ -1,0 +1,151 @@
+// "readRegistryValue" of the registry module through the message bridge against the simulated registry
+// service, beside its two parts measured alone in the same run: the bare SDK read and a trivial echo method
+// through the same bridge. The summary at the end gives the module call's time over the sum of the two.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "bridge/RpcClient.h"
+#include "bridge/sdks/registry/WindowsRegistryHelper.h"
+#include "framework/common/ModuleBuilder.h"
+#include "modules/winreg/WindowsRegistryModule.h"
+#include "platform/react/MessageBridge.h"
+#include "platform/winrt/Package.h"
+#include "tools/ServiceSimulator.h"
+
+namespace {
+
+using namespace ::Velmo::Platform;
+using namespace ::Velmo::Platform::React;
+using Qx::Bridge::Client::SDKs::WindowsRegistrySDK::WindowsRegistryHelper;
+
+constexpr const char* kKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro";
+
+// The baseline's bridge method: the same promise shape as a row (the body on the pool), doing nothing.
+struct Echo {
+    static constexpr std::string_view ModuleName = "Echo";
+    static void Register(QX::AppFramework::Common::ModuleBuilder<Echo>& m) {
+        m.Promise("echo", &Echo::Say, "Echo.Say error");
+    }
+    std::string Say(std::string s) { return s; }
+};
+
+// A private endpoint folder and package identity, the simulator, and an instance with both modules. The
+// client spins on its answer flag, so the bridge and not the client's wake-up is measured.
+struct Setup {
+    std::unique_ptr<::Velmo::Tools::ServiceSimulator> simulator;
+    std::atomic<bool> answered{false};
+    std::atomic<bool> failed{false};
+    MessageBridge bridge{[this](const std::string& line) {
+        if (line.find("\"error\"") != std::string::npos) failed.store(true);
+        answered.store(true, std::memory_order_release);
+    }};
+    std::unique_ptr<ReactInstance> instance;
+
+    Setup() {
+        char pattern[] = "/tmp/velmo-module-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        std::string folder = pattern;
+        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
+        using namespace ::Velmo::Platform::WinRT;
+        Package::SetCurrentForTesting(
+            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+        simulator = std::make_unique<::Velmo::Tools::ServiceSimulator>(ParseJson(R"({"services": {
+            "WindowsRegistryService": {"keys": {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro": {
+                "Version": {"dataType": 1, "valueData": "1.21.0.0"}}}}}})"));
+        simulator->Start();
+        instance = std::make_unique<ReactInstance>(
+            ReactInstanceSettings{},
+            std::vector<std::shared_ptr<IReactPackageProvider>>{
+                QX::AF::ES::WinReg::MakeReactPackageProvider(),
+                QX::AppFramework::Common::ProviderOf<Echo>("Bench.ReactPackageProvider")},
+            bridge.MakeEventSink());
+        instance->Load();
+        bridge.Attach(instance.get());
+    }
+    void RoundTrip(const std::string& line) {
+        answered.store(false, std::memory_order_relaxed);
+        bridge.HandleLine(line);
+        while (!answered.load(std::memory_order_acquire)) {}
+    }
+};
+
+Setup& Shared() {
+    static Setup* setup = new Setup;
+    return *setup;
+}
+
+void BM_BareSdkRead(benchmark::State& state) {
+    Shared();
+    for (auto _ : state) {
+        auto future = WindowsRegistryHelper::ReadRegistryValueAsync(kKey, "Version", false);
+        // Spins like the bridge's client, so neither side pays for a sleeping caller's wake-up.
+        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {}
+        auto value = future.get();
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSdkRead)->UseRealTime();
+
+void BM_BridgeEcho(benchmark::State& state) {
+    auto& s = Shared();
+    const std::string line = R"({"id":1,"module":"Echo","method":"echo","args":["1.21.0.0"]})";
+    for (auto _ : state) s.RoundTrip(line);
+    if (s.failed.load()) state.SkipWithError("the echo failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BridgeEcho)->UseRealTime();
+
+void BM_ModuleRead(benchmark::State& state) {
+    auto& s = Shared();
+    const std::string line = R"({"id":1,"module":"WindowsRegistryModule","method":"readRegistryValue",)"
+                             R"("args":["HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro","Version",false]})";
+    for (auto _ : state) s.RoundTrip(line);
+    if (s.failed.load()) state.SkipWithError("the read failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ModuleRead)->UseRealTime();
+
+// Keeps each benchmark's time per call for the summary (the median, with repetitions).
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
+            times_[r.run_name.function_name] = r.GetAdjustedRealTime();  // one time unit for all
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Summary(std::ostream& out) const {
+        auto time = [&](const char* name) {
+            auto it = times_.find(name);
+            return it == times_.end() ? 0.0 : it->second;
+        };
+        double bare = time("BM_BareSdkRead"), echo = time("BM_BridgeEcho"), module = time("BM_ModuleRead");
+        if (bare > 0 && echo > 0 && module > 0)
+            out << "readRegistryValue through the bridge takes " << module / (bare + echo)
+                << "x the bare SDK read plus a bridge echo (goal: at most 1.2x)\n";
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Summary(std::cout);
+    benchmark::Shutdown();
+    return 0;
+}
