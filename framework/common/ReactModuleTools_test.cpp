@@ -171,7 +171,7 @@ TEST(ModuleBuilder, RowsReadTheJavaScriptArgumentsAroundFixedOnesAndConvertByThe
     EXPECT_EQ(host.Call("Rows", "record").result->dump(), R"({"count":3,"label":""})");
     EXPECT_EQ(*host.Call("Rows", "map").result, R"({"z":{"label":"last","count":1},"a":{"label":null,"count":2}})");
     EXPECT_TRUE(host.Call("Rows", "close", {"ignored"}).result->is_null());
-    host.Bridge().WaitIdle();
+    host.Call("Rows", "absent");  // served on the JavaScript thread after the close has run
     EXPECT_EQ(Rows::closes.load(), 1);
 }
 
