@@ -6,10 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
-#include <map>
+#include <ostream>
 #include <string>
 
+#include "bench/BenchSummary.h"
 #include "bridge/RpcClient.h"
 #include "bridge/sdks/registry/WindowsRegistryHelper.h"
 #include "framework/common/ModuleBuilder.h"
@@ -112,40 +112,14 @@ void BM_ModuleRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ModuleRead)->UseRealTime();
 
-// Keeps each benchmark's time per call for the summary (the median, with repetitions).
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
-            times_[r.run_name.function_name] = r.GetAdjustedRealTime();  // one time unit for all
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Summary(std::ostream& out) const {
-        auto time = [&](const char* name) {
-            auto it = times_.find(name);
-            return it == times_.end() ? 0.0 : it->second;
-        };
-        double bare = time("BM_BareSdkRead"), echo = time("BM_BridgeEcho"), module = time("BM_ModuleRead");
-        if (bare > 0 && echo > 0 && module > 0)
-            out << "readRegistryValue through the bridge takes " << module / (bare + echo)
-                << "x the bare SDK read plus a bridge echo (goal: at most 1.2x)\n";
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void Summary(const ::Velmo::Bench::SummaryReporter& runs, std::ostream& out) {
+    double bare = runs.Time("BM_BareSdkRead/real_time"), echo = runs.Time("BM_BridgeEcho/real_time"),
+           module = runs.Time("BM_ModuleRead/real_time");
+    if (bare > 0 && echo > 0 && module > 0)
+        out << "readRegistryValue through the bridge takes " << module / (bare + echo)
+            << "x the bare SDK read plus a bridge echo (goal: at most 1.2x)\n";
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Summary(std::cout);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return ::Velmo::Bench::RunWithSummary(argc, argv, &Summary); }

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <map>
+#include <ostream>
 #include <thread>
 
+#include "bench/BenchSummary.h"
 #include "bridge/RpcClient.h"
 #include "platform/nativerpc/RpcFrame.h"
 #include "platform/nativerpc/ServiceHost.h"
@@ -178,51 +178,23 @@ void BM_RpcRoundTripPooledHost(benchmark::State& state) {
 }
 BENCHMARK(BM_RpcRoundTripPooledHost)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
 
-// Keeps each run's throughput for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median stands for the benchmark.
-        for (const auto& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it == r.counters.end()) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            if (r.run_type == Run::RT_Iteration && rates_.count(r.run_name.str()) && r.repetitions > 1) continue;
-            rates_[r.run_name.str()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Summary(std::ostream& out) const {
-        auto rate = [&](const char* name, int threads) {
-            auto it = rates_.find(std::string(name) + "/real_time/threads:" + std::to_string(threads));
-            return it == rates_.end() ? 0.0 : it->second;
-        };
-        for (const char* name : {"BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
-            for (int t : {1, 4, 16}) {
-                double echo = rate("BM_UnixEcho", t), rpc = rate(name, t);
-                if (echo > 0 && rpc > 0)
-                    out << name << ", callers " << t << ": a round trip takes " << echo / rpc << "x the bare echo\n";
-            }
-        }
-        for (const char* name : {"BM_UnixEcho", "BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
-            double one = rate(name, 1), sixteen = rate(name, 16);
-            if (one > 0 && sixteen > 0)
-                out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
+void Summary(const ::Velmo::Bench::SummaryReporter& runs, std::ostream& out) {
+    auto rate = [&](const char* name, int threads) {
+        return runs.Rate(std::string(name) + "/real_time/threads:" + std::to_string(threads));
+    };
+    for (const char* name : {"BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
+        for (int t : {1, 4, 16}) {
+            double echo = rate("BM_UnixEcho", t), rpc = rate(name, t);
+            if (echo > 0 && rpc > 0)
+                out << name << ", callers " << t << ": a round trip takes " << echo / rpc << "x the bare echo\n";
         }
     }
-
-private:
-    std::map<std::string, double> rates_;
-};
+    for (const char* name : {"BM_UnixEcho", "BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
+        double one = rate(name, 1), sixteen = rate(name, 16);
+        if (one > 0 && sixteen > 0) out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
+    }
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Summary(std::cout);
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return ::Velmo::Bench::RunWithSummary(argc, argv, &Summary); }
