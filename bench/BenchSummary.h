@@ -19,8 +19,9 @@ public:
         for (const auto& r : runs) {
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
-            auto rate = r.counters.find("items_per_second");
-            kept_[r.run_name.str()] = {r.GetAdjustedRealTime(), rate == r.counters.end() ? 0.0 : rate->second.value};
+            Kept& kept = kept_[r.run_name.str()];
+            kept.time = r.GetAdjustedRealTime();
+            for (const auto& [name, counter] : r.counters) kept.counters[name] = counter.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -29,16 +30,20 @@ public:
         auto it = kept_.find(runName);
         return it == kept_.end() ? 0.0 : it->second.time;
     }
-    // The items-per-second counter, or 0.
-    double Rate(const std::string& runName) const {
+    // A counter of the run (as reported), or 0.
+    double Counter(const std::string& runName, const std::string& counter) const {
         auto it = kept_.find(runName);
-        return it == kept_.end() ? 0.0 : it->second.rate;
+        if (it == kept_.end()) return 0.0;
+        auto c = it->second.counters.find(counter);
+        return c == it->second.counters.end() ? 0.0 : c->second;
     }
+    // The items-per-second counter, or 0.
+    double Rate(const std::string& runName) const { return Counter(runName, "items_per_second"); }
 
 private:
     struct Kept {
-        double time;
-        double rate;
+        double time = 0;
+        std::map<std::string, double> counters;
     };
     std::map<std::string, Kept> kept_;
 };

@@ -1,13 +1,15 @@
 // "readRegistryValue" of the registry module through the message bridge against the simulated registry
-// service, beside its two parts measured alone in the same run: the bare SDK read and a trivial echo method
-// through the same bridge. The summary at the end gives the module call's time over the sum of the two.
+// service, beside its two parts measured in the same run, call by call in turn: the bare SDK read and a
+// trivial echo method through the same bridge. The summary gives the module call's time over their sum.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSummary.h"
 #include "bridge/RpcClient.h"
@@ -75,48 +77,54 @@ struct Setup {
     }
 };
 
+double Median(std::vector<double> samples) {
+    if (samples.empty()) return 0;
+    auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
 Setup& Shared() {
     static Setup* setup = new Setup;
     return *setup;
 }
 
-void BM_BareSdkRead(benchmark::State& state) {
-    Shared();
+// The three calls in turn, each timed on its own, so that the machine's load, which drifts over seconds,
+// weighs on all three alike. The counters are each call's median time in microseconds.
+void BM_Interleaved(benchmark::State& state) {
+    auto& s = Shared();
+    const std::string echoLine = R"({"id":1,"module":"Echo","method":"echo","args":["1.21.0.0"]})";
+    const std::string moduleLine = R"({"id":2,"module":"WindowsRegistryModule","method":"readRegistryValue",)"
+                                   R"("args":["HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro","Version",false]})";
+    std::vector<double> bare, echo, module;
+    auto timed = [](std::vector<double>& samples, auto&& call) {
+        auto start = std::chrono::steady_clock::now();
+        call();
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    };
     for (auto _ : state) {
-        auto future = WindowsRegistryHelper::ReadRegistryValueAsync(kKey, "Version", false);
-        // Spins like the bridge's client, so neither side pays for a sleeping caller's wake-up.
-        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {}
-        auto value = future.get();
-        benchmark::DoNotOptimize(value);
+        timed(bare, [] {
+            auto future = WindowsRegistryHelper::ReadRegistryValueAsync(kKey, "Version", false);
+            // Spins like the bridge's client, so neither side pays for a sleeping caller's wake-up.
+            while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {}
+            benchmark::DoNotOptimize(future.get());
+        });
+        timed(echo, [&] { s.RoundTrip(echoLine); });
+        timed(module, [&] { s.RoundTrip(moduleLine); });
     }
-    state.SetItemsProcessed(state.iterations());
+    if (s.failed.load()) state.SkipWithError("a call failed");
+    double b = Median(bare), e = Median(echo), m = Median(module);
+    state.counters["bare_us"] = b;
+    state.counters["echo_us"] = e;
+    state.counters["module_us"] = m;
+    state.counters["ratio"] = b + e > 0 ? m / (b + e) : 0;
 }
-BENCHMARK(BM_BareSdkRead)->UseRealTime();
-
-void BM_BridgeEcho(benchmark::State& state) {
-    auto& s = Shared();
-    const std::string line = R"({"id":1,"module":"Echo","method":"echo","args":["1.21.0.0"]})";
-    for (auto _ : state) s.RoundTrip(line);
-    if (s.failed.load()) state.SkipWithError("the echo failed");
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_BridgeEcho)->UseRealTime();
-
-void BM_ModuleRead(benchmark::State& state) {
-    auto& s = Shared();
-    const std::string line = R"({"id":1,"module":"WindowsRegistryModule","method":"readRegistryValue",)"
-                             R"("args":["HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro","Version",false]})";
-    for (auto _ : state) s.RoundTrip(line);
-    if (s.failed.load()) state.SkipWithError("the read failed");
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ModuleRead)->UseRealTime();
+BENCHMARK(BM_Interleaved)->UseRealTime();
 
 void Summary(const ::Velmo::Bench::SummaryReporter& runs, std::ostream& out) {
-    double bare = runs.Time("BM_BareSdkRead/real_time"), echo = runs.Time("BM_BridgeEcho/real_time"),
-           module = runs.Time("BM_ModuleRead/real_time");
-    if (bare > 0 && echo > 0 && module > 0)
-        out << "readRegistryValue through the bridge takes " << module / (bare + echo)
+    double ratio = runs.Counter("BM_Interleaved/real_time", "ratio");
+    if (ratio > 0)
+        out << "readRegistryValue through the bridge takes " << ratio
             << "x the bare SDK read plus a bridge echo (goal: at most 1.2x)\n";
 }
 
