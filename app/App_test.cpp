@@ -109,12 +109,26 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     a.Launch();
     std::set<std::string> modules;
     for (const auto& m : a.app().Host().Instance()->Modules()) modules.insert(m.name);
-    EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule",
-                                              "LifecycleModule", "LocalAppSettingsModule", "UpgradeModule",
-                                              "DeviceInfoModule", "NetInfo", "LocalizationModule", "ToastModule",
-                                              "CameraInfoModule", "NotificationsModule", "AppServiceModule",
-                                              "WindowsRegistryModule", "FileSystemModule", "SmbiosModule",
-                                              "SystemPropertiesModule", "CryptographyUtilityModule", "WMIModule"}));
+    EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule",
+                                              "LoggingModule",
+                                              "LoggingTransportModule",
+                                              "LifecycleModule",
+                                              "LocalAppSettingsModule",
+                                              "UpgradeModule",
+                                              "DeviceInfoModule",
+                                              "NetInfo",
+                                              "LocalizationModule",
+                                              "ToastModule",
+                                              "CameraInfoModule",
+                                              "NotificationsModule",
+                                              "AppServiceModule",
+                                              "AudioControlModule",
+                                              "WindowsRegistryModule",
+                                              "FileSystemModule",
+                                              "SmbiosModule",
+                                              "SystemPropertiesModule",
+                                              "CryptographyUtilityModule",
+                                              "WMIModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {
