@@ -1,23 +1,22 @@
 // "readRegistryValue" of the registry module through the message bridge against the simulated registry
-// service, beside its two parts measured in the same run, call by call in turn: the bare SDK read and a
-// trivial echo method through the same bridge. The summary gives the module call's time over their sum.
+// service, beside its two parts measured in the same run: the bare SDK read and a trivial echo method
+// through the same bridge. The summary gives the module call's time over the sum of theirs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <future>
+#include <iostream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "bench/BenchSummary.h"
-#include "bridge/RpcClient.h"
+#include "bench/BenchSupport.h"
 #include "bridge/sdks/registry/WindowsRegistryHelper.h"
 #include "framework/common/ModuleBuilder.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "platform/react/MessageBridge.h"
-#include "platform/winrt/Package.h"
 #include "tools/ServiceSimulator.h"
 
 namespace {
@@ -37,8 +36,8 @@ struct Echo {
     std::string Say(std::string s) { return s; }
 };
 
-// A private endpoint folder and package identity, the simulator, and an instance with both modules. The
-// client spins on its answer flag, so the bridge and not the client's wake-up is measured.
+// The simulator in a private endpoint folder, and an instance with both modules. The client spins on its
+// answer flag, so the bridge and not the client's wake-up is measured.
 struct Setup {
     std::unique_ptr<::Velmo::Tools::ServiceSimulator> simulator;
     std::atomic<bool> answered{false};
@@ -50,13 +49,7 @@ struct Setup {
     std::unique_ptr<ReactInstance> instance;
 
     Setup() {
-        char pattern[] = "/tmp/velmo-module-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        std::string folder = pattern;
-        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
-        using namespace ::Velmo::Platform::WinRT;
-        Package::SetCurrentForTesting(
-            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+        ::Velmo::Bench::UsePrivateRpcFolder();
         simulator = std::make_unique<::Velmo::Tools::ServiceSimulator>(ParseJson(R"({"services": {
             "WindowsRegistryService": {"keys": {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro": {
                 "Version": {"dataType": 1, "valueData": "1.21.0.0"}}}}}})"));
@@ -77,57 +70,60 @@ struct Setup {
     }
 };
 
-double Median(std::vector<double> samples) {
-    if (samples.empty()) return 0;
-    auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
-    std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
-}
-
 Setup& Shared() {
     static Setup* setup = new Setup;
     return *setup;
 }
 
-// The three calls in turn, each timed on its own, so that the machine's load, which drifts over seconds,
-// weighs on all three alike. The counters are each call's median time in microseconds.
-void BM_Interleaved(benchmark::State& state) {
-    auto& s = Shared();
-    const std::string echoLine = R"({"id":1,"module":"Echo","method":"echo","args":["1.21.0.0"]})";
-    const std::string moduleLine = R"({"id":2,"module":"WindowsRegistryModule","method":"readRegistryValue",)"
-                                   R"("args":["HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro","Version",false]})";
-    std::vector<double> bare, echo, module;
-    auto timed = [](std::vector<double>& samples, auto&& call) {
-        auto start = std::chrono::steady_clock::now();
-        call();
-        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    };
+void BM_BareSdkRead(benchmark::State& state) {
+    Shared();
     for (auto _ : state) {
-        timed(bare, [] {
-            auto future = WindowsRegistryHelper::ReadRegistryValueAsync(kKey, "Version", false);
-            // Spins like the bridge's client, so neither side pays for a sleeping caller's wake-up.
-            while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {}
-            benchmark::DoNotOptimize(future.get());
-        });
-        timed(echo, [&] { s.RoundTrip(echoLine); });
-        timed(module, [&] { s.RoundTrip(moduleLine); });
+        auto future = WindowsRegistryHelper::ReadRegistryValueAsync(kKey, "Version", false);
+        // Spins like the bridge's client, so neither side pays for a sleeping caller's wake-up.
+        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {}
+        auto value = future.get();
+        benchmark::DoNotOptimize(value);
     }
-    if (s.failed.load()) state.SkipWithError("a call failed");
-    double b = Median(bare), e = Median(echo), m = Median(module);
-    state.counters["bare_us"] = b;
-    state.counters["echo_us"] = e;
-    state.counters["module_us"] = m;
-    state.counters["ratio"] = b + e > 0 ? m / (b + e) : 0;
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Interleaved)->UseRealTime();
+BENCHMARK(BM_BareSdkRead)->UseRealTime();
 
-void Summary(const ::Velmo::Bench::SummaryReporter& runs, std::ostream& out) {
-    double ratio = runs.Counter("BM_Interleaved/real_time", "ratio");
-    if (ratio > 0)
-        out << "readRegistryValue through the bridge takes " << ratio
-            << "x the bare SDK read plus a bridge echo (goal: at most 1.2x)\n";
+void BM_BridgeEcho(benchmark::State& state) {
+    auto& s = Shared();
+    const std::string line = R"({"id":1,"module":"Echo","method":"echo","args":["1.21.0.0"]})";
+    for (auto _ : state) s.RoundTrip(line);
+    if (s.failed.load()) state.SkipWithError("the echo failed");
+    state.SetItemsProcessed(state.iterations());
 }
+BENCHMARK(BM_BridgeEcho)->UseRealTime();
+
+void BM_ModuleRead(benchmark::State& state) {
+    auto& s = Shared();
+    const std::string line = R"({"id":1,"module":"WindowsRegistryModule","method":"readRegistryValue",)"
+                             R"("args":["HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro","Version",false]})";
+    for (auto _ : state) s.RoundTrip(line);
+    if (s.failed.load()) state.SkipWithError("the read failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ModuleRead)->UseRealTime();
+
+// Prints the ratio after the run: times are the inverse of the rates.
+class SummaryReporter : public ::Velmo::Bench::RateReporter {
+public:
+    void Summary(std::ostream& out) const {
+        double bare = Rate("BM_BareSdkRead/real_time"), echo = Rate("BM_BridgeEcho/real_time"),
+               module = Rate("BM_ModuleRead/real_time");
+        if (bare > 0 && echo > 0 && module > 0)
+            out << "readRegistryValue through the bridge takes " << (1 / module) / (1 / bare + 1 / echo)
+                << "x the bare SDK read plus a bridge echo (goal: at most 1.2x)\n";
+    }
+};
 
 }  // namespace
 
-int main(int argc, char** argv) { return ::Velmo::Bench::RunWithSummary(argc, argv, &Summary); }
+int main(int argc, char** argv) {
+    SummaryReporter reporter;
+    int status = ::Velmo::Bench::RunInterleaved(argc, argv, reporter);
+    if (status == 0) reporter.Summary(std::cout);
+    return status;
+}

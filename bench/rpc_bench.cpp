@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <ostream>
+#include <iostream>
+#include <map>
 #include <thread>
 
-#include "bench/BenchSummary.h"
+#include "bench/BenchSupport.h"
 #include "bridge/RpcClient.h"
 #include "platform/nativerpc/RpcFrame.h"
 #include "platform/nativerpc/ServiceHost.h"
-#include "platform/winrt/Package.h"
 
 namespace {
 
@@ -33,13 +33,7 @@ struct Setup {
     std::string echoPath;
 
     Setup() {
-        char pattern[] = "/tmp/velmo-rpc-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        folder = pattern;
-        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
-        using namespace ::Velmo::Platform::WinRT;
-        Package::SetCurrentForTesting(
-            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+        folder = Velmo::Bench::UsePrivateRpcFolder();
         host.AddEndpoint("QXSysInfoRpcEndpoint", "{\"Version\":\"1.0.0.0\"}");
         host.On("BenchService", 1, [](const std::string& message, const NativeRpc::ProgressSink&) {
             return NativeRpc::ServiceReply{0, message};
@@ -178,23 +172,36 @@ void BM_RpcRoundTripPooledHost(benchmark::State& state) {
 }
 BENCHMARK(BM_RpcRoundTripPooledHost)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
 
-void Summary(const ::Velmo::Bench::SummaryReporter& runs, std::ostream& out) {
-    auto rate = [&](const char* name, int threads) {
-        return runs.Rate(std::string(name) + "/real_time/threads:" + std::to_string(threads));
-    };
-    for (const char* name : {"BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
-        for (int t : {1, 4, 16}) {
-            double echo = rate("BM_UnixEcho", t), rpc = rate(name, t);
-            if (echo > 0 && rpc > 0)
-                out << name << ", callers " << t << ": a round trip takes " << echo / rpc << "x the bare echo\n";
+// Prints the ratios after the run.
+class SummaryReporter : public Velmo::Bench::RateReporter {
+public:
+    void Summary(std::ostream& out) const {
+        auto rate = [&](const char* name, int threads) {
+            return Rate(std::string(name) + "/real_time/threads:" + std::to_string(threads));
+        };
+        for (const char* name : {"BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
+            for (int t : {1, 4, 16}) {
+                double echo = rate("BM_UnixEcho", t), rpc = rate(name, t);
+                if (echo > 0 && rpc > 0)
+                    out << name << ", callers " << t << ": a round trip takes " << echo / rpc << "x the bare echo\n";
+            }
+        }
+        for (const char* name : {"BM_UnixEcho", "BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
+            double one = rate(name, 1), sixteen = rate(name, 16);
+            if (one > 0 && sixteen > 0)
+                out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
         }
     }
-    for (const char* name : {"BM_UnixEcho", "BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
-        double one = rate(name, 1), sixteen = rate(name, 16);
-        if (one > 0 && sixteen > 0) out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
-    }
-}
+};
 
 }  // namespace
 
-int main(int argc, char** argv) { return ::Velmo::Bench::RunWithSummary(argc, argv, &Summary); }
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Summary(std::cout);
+    benchmark::Shutdown();
+    return 0;
+}
