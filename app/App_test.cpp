@@ -128,7 +128,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "SmbiosModule",
                                               "SystemPropertiesModule",
                                               "CryptographyUtilityModule",
-                                              "WMIModule"}));
+                                              "WMIModule",
+                                              "DornModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

@@ -17,6 +17,7 @@
 #include "framework/toast/ToastModule.h"
 #include "framework/upgrade/UpgradeModule.h"
 #include "modules/cryptography/CryptographyUtilityModule.h"
+#include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
 #include "modules/smbios/SmbiosModule.h"
 #include "modules/systemproperties/SystemPropertiesModule.h"
@@ -48,7 +49,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 18 */ &AF::ES::FileSystem::MakeReactPackageProvider,
     /* 19 */ &AppFramework::DeviceInfo::MakeReactPackageProvider,
     /* 20 */ "QX.AppFramework.VendorRpc.ReactPackageProvider",
-    /* 21 */ "QX.AF.ES.Dorn.ReactPackageProvider",
+    /* 21 */ &AF::ES::Dorn::MakeReactPackageProvider,
     /* 22 */ &AF::ES::Smbios::MakeReactPackageProvider,
     /* 23 */ &AF::ES::SysProp::MakeReactPackageProvider,
     /* 24 */ &AppFramework::NetInfo::MakeReactPackageProvider,
