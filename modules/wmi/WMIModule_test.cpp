@@ -1,83 +1,74 @@
-// "WMIModule" through the bridge against the simulated WMI service.
+// "WMIModule" through the bridge against a WMI service answering from a script.
 #include "modules/wmi/WMIModule.h"
 
 #include <gtest/gtest.h>
 
 #include "bridge/sdks/wmi/WMIEnums.h"
+#include "bridge/testing/SdkTestHost.h"
 #include "testing/HostHarness.h"
-#include "tools/services/ServiceTestSupport.h"
 
 namespace QX::AF::ES::WMI {
 namespace {
 
+using ::Velmo::Platform::Json;
 using ::Velmo::Platform::ParseJson;
-using ::Velmo::Platform::NativeRpc::ProgressSink;
-using ::Velmo::Platform::NativeRpc::ServiceReply;
 using Errors = Qx::Bridge::Client::SDKs::WMISDK::Enums::WMIServiceErrors;
-using Cmd = Qx::Bridge::Client::SDKs::WMISDK::Enums::WMIServiceCommands;
 
-class WMIModuleTest : public ::Velmo::Tools::Services::Testing::SimulatorTest {
+constexpr const char* Module = "WMIService";
+constexpr std::uint32_t BiosCommand = 2, PropertyValue = 0x10, PropertyMultiValues = 0x20;
+
+class WMIModuleTest : public Qx::Bridge::Client::SDKs::Testing::SysInfoHostTest {
 protected:
-    void SetUp() override {
-        Serve("WMIService", ParseJson(R"({
-            "namespaces": {"ROOT\\CIMV2": {
-                "Win32_BaseBoard": [{"Product": "QX-MB-2207", "Version": 3}],
-                "Win32_Battery": [{"Name": "Front"}, {"Name": "Rear"}],
-                "Win32_Locked": {"$status": "0x20000002"}}},
-            "biosCommands": [{"command": 1, "commandType": 16, "returnCode": 0, "returnData": "MjExMTE4"}]})"));
-    }
-    // Makes the service answer the command with this reply.
-    void Reply(Cmd command, ServiceReply reply) {
-        simulator->Host().On("WMIService", static_cast<std::uint32_t>(command),
-                             [reply](const std::string&, const ProgressSink&) { return reply; });
-    }
-    ::Velmo::Testing::HostHarness host{{MakeReactPackageProvider()}};
+    Json LastMessage() const { return ParseJson(Commands().back().Message); }
+    ::Velmo::Testing::HostHarness js{{MakeReactPackageProvider()}};
 };
 
 TEST_F(WMIModuleTest, RegistersThreePromisesAndTheDefaultNamespaceAsItsOnlyConstant) {
-    EXPECT_EQ(host.Methods("WMIModule"), ParseJson(R"([{"name":"getWmiPropertyValue","kind":"promise"},
+    EXPECT_EQ(js.Methods("WMIModule"), ParseJson(R"([{"name":"getWmiPropertyValue","kind":"promise"},
         {"name":"getWmiPropertyMultiValues","kind":"promise"}, {"name":"executeBiosWmiCommand","kind":"promise"}])"));
-    EXPECT_EQ(host.Constants("WMIModule").dump(), R"({"wmiNamespaceDefault":"ROOT\\CIMV2"})");
+    EXPECT_EQ(js.Constants("WMIModule").dump(), R"({"wmiNamespaceDefault":"ROOT\\CIMV2"})");
 }
 
 TEST_F(WMIModuleTest, PropertiesResolveAsTextOrAsTheArrayOfEveryMatch) {
-    EXPECT_EQ(*host.Call("WMIModule", "getWmiPropertyValue", {"Product", "Win32_BaseBoard", "", "ROOT\\CIMV2"}).result,
-              "QX-MB-2207");
-    EXPECT_EQ(*host.Call("WMIModule", "getWmiPropertyValue", {"Version", "Win32_BaseBoard", "", "ROOT\\CIMV2"}).result,
-              "3");
-    EXPECT_EQ(*host.Call("WMIModule", "getWmiPropertyMultiValues", {"Name", "Win32_Battery", "", "ROOT\\CIMV2"}).result,
-              Json({"Front", "Rear"}));
-    EXPECT_EQ(
-        *host.Call("WMIModule", "getWmiPropertyMultiValues", {"Name", "Win32_Battery", "Name = 'Side'", "ROOT\\CIMV2"})
-             .result,
-        Json::array());
+    const Json query = {"Product", "Win32_BaseBoard", "", "ROOT\\CIMV2"};
+    AnswerResult(Module, PropertyValue, R"("QX-MB-2207")");
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyValue", query).result, "QX-MB-2207");
+    EXPECT_EQ(LastMessage()["wmiNamespace"], "ROOT\\CIMV2");
+    AnswerResult(Module, PropertyValue, "null");
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyValue", query).result, "");
+    AnswerResult(Module, PropertyMultiValues, R"(["Front","Rear"])");
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyMultiValues", query).result, Json({"Front", "Rear"}));
+    AnswerResult(Module, PropertyMultiValues, "null");
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyMultiValues", query).result, Json::array());
     // The module supplies no namespace of its own: the SDK refuses an absent one.
-    EXPECT_EQ(*host.Call("WMIModule", "getWmiPropertyValue", {"Product", "Win32_BaseBoard"}).error,
+    auto sent = Commands().size();
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyValue", {"Product", "Win32_BaseBoard"}).error,
               "WMIModule.GetWmiPropertyValueAsync error: Value cannot be null. (Parameter 'WmiNamespace')");
+    EXPECT_EQ(Commands().size(), sent);
 }
 
-TEST_F(WMIModuleTest, BiosCommandsResolveWithTheirReturnCodeAndDataRefusalsIncluded) {
-    EXPECT_EQ(host.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 0, Json::array(), 4}).result->dump(),
+TEST_F(WMIModuleTest, BiosCommandsResolveWithTheirReturnCodeAndData) {
+    AnswerResult(Module, BiosCommand, R"({"returnCode":0,"returnData":"MjExMQ=="})");
+    EXPECT_EQ(js.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 2, {1, 2}, 4}).result->dump(),
               R"({"returnCode":0,"returnData":"MjExMQ=="})");
-    EXPECT_EQ(host.Call("WMIModule", "executeBiosWmiCommand", {1, 99, 2, {1, 2}, 0}).result->dump(),
+    EXPECT_EQ(LastMessage()["inputData"], "AQI=");
+    AnswerResult(Module, BiosCommand, R"({"returnCode":1})");
+    EXPECT_EQ(js.Call("WMIModule", "executeBiosWmiCommand", {1, 99, 0, Json::array(), 0}).result->dump(),
               R"({"returnCode":1,"returnData":""})");
-    EXPECT_EQ(ParseJson(simulator->Host().Commands().back().Message)["inputData"], "AQI=");
-    Reply(Cmd::ExecuteBiosWmiCommand, {0, R"({"result":{"returnCode":0}})"});
-    EXPECT_EQ(host.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 0, Json::array(), 4}).result->dump(),
-              R"({"returnCode":0,"returnData":""})");
-    Reply(Cmd::ExecuteBiosWmiCommand, {0, R"({"result":{"returnCode":"many"}})"});
-    EXPECT_EQ(*host.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 0, Json::array(), 4}).error,
+    AnswerResult(Module, BiosCommand, R"({"returnCode":"many"})");
+    EXPECT_EQ(*js.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 0, Json::array(), 4}).error,
               "WMIModule.ExecuteBiosWmiCommand error: The member \"returnCode\" of WMIReturnValue cannot be read.");
 }
 
 TEST_F(WMIModuleTest, AServiceStatusRejectsWithTheMethodsPrefixAndTheTablesText) {
     const std::string text = *Errors::ErrorMessages().at(Errors::InternalError);
-    EXPECT_EQ(*host.Call("WMIModule", "getWmiPropertyValue", {"Name", "Win32_Locked", "", "ROOT\\CIMV2"}).error,
+    for (std::uint32_t command : {BiosCommand, PropertyValue, PropertyMultiValues})
+        Answer(Module, command, Errors::InternalError);
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyValue", {"Name", "Win32_Battery", "", "ROOT\\CIMV2"}).error,
               "WMIModule.GetWmiPropertyValueAsync error: " + text);
-    EXPECT_EQ(*host.Call("WMIModule", "getWmiPropertyMultiValues", {"Name", "Win32_Locked", "", "ROOT\\CIMV2"}).error,
+    EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyMultiValues", {"Name", "Win32_Battery", "", "ROOT\\CIMV2"}).error,
               "WMIModule.GetWmiPropertyMultiValuesAsync error: " + text);
-    Reply(Cmd::ExecuteBiosWmiCommand, {Errors::InternalError, std::nullopt});
-    EXPECT_EQ(*host.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 0, Json::array(), 4}).error,
+    EXPECT_EQ(*js.Call("WMIModule", "executeBiosWmiCommand", {1, 16, 0, Json::array(), 4}).error,
               "WMIModule.ExecuteBiosWmiCommand error: " + text);
 }
 

@@ -22,17 +22,11 @@ using ::testing::ElementsAre;
 
 class SampleProfileTest : public SimulatorTest {
 protected:
-    void ServeSample() {
-        std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-        simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-        simulator->Start();
-    }
+    void ServeSample() { ServeFile(VELMO_SAMPLE_PROFILE); }
 };
 
 TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
-    std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-    simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-    simulator->Start();
+    ServeSample();
 
     using SDKs::FileSystemSDK::FileSystemHelper;
     EXPECT_THAT(*FileSystemHelper::ReadTextFileAsync("C:\\ProgramData\\QX\\Kaviro\\Readme.txt").get(),

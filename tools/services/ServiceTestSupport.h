@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/RpcClient.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/json/Json.h"
 #include "platform/nativerpc/NativeRpcTestSupport.h"
 #include "tools/ServiceSimulator.h"
@@ -29,6 +29,11 @@ protected:
     void Serve(const std::string& module, const Json& data, const std::filesystem::path& filesFolder = {}) {
         Json profile{{"services", {{module, data}}}};
         simulator = std::make_unique<ServiceSimulator>(profile, filesFolder);
+        simulator->Start();
+    }
+    // Serves a profile file; relative paths in it start at its folder.
+    void ServeFile(const std::filesystem::path& file) {
+        simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
         simulator->Start();
     }
     // Leaves the clients of the served endpoints (and the system-information one) closed for the next test.
