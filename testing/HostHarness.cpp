@@ -86,7 +86,7 @@ Json HostHarness::Methods(const std::string& module) {
     auto a = SendLine(Json({{"id", id}, {"modules", true}}).dump());
     if (a.result)
         for (const auto& m : *a.result)
-            if (m["name"] == module) return m["methods"];
+            if (m.value("name", Json()) == module) return m.at("methods");
     throw std::runtime_error("No module " + module);
 }
 
