@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
@@ -137,6 +138,37 @@ TEST(Dispatcher, DelayedWorkAfterDestructionIsDropped) {
 TEST(Dispatcher, RunSyncPropagatesExceptions) {
     Dispatcher d("sync");
     EXPECT_THROW(d.RunSync([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(SerialQueue, RunsItemsOneAtATimeInPostOrderOffTheCallersThread) {
+    SerialQueue queue;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> onCaller{false};
+    for (int i = 0; i < 50; ++i) {
+        queue.Post([&, i, released] {
+            if (i == 0) released.wait();  // the rest queue up behind a blocked first item
+            struct Inside {
+                std::atomic<int>& n;
+                ~Inside() { --n; }
+            } inside{running};
+            if (running++ != 0) overlapped = true;
+            if (std::this_thread::get_id() == caller) onCaller = true;
+            order.push_back(i);
+            if (i == 7) throw std::runtime_error("one item fails");
+        });
+    }
+    release.set_value();
+    queue.WaitIdle();
+    std::vector<int> expected(50);
+    for (int i = 0; i < 50; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(onCaller);
+    EXPECT_FALSE(overlapped);
 }
 
 TEST(TextForms, PlatformForms) {
