@@ -19,9 +19,12 @@
 #include <string>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "app/Program.h"
 #include "platform/json/Json.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
 
@@ -231,6 +234,45 @@ TEST_F(Velmo, ASettingWrittenIsReadBackByANewProcessAlsoAfterTheWriterWasKilled)
     }
     VelmoProcess reader(env);
     EXPECT_EQ(reader.Call(1, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
+}
+
+TEST_F(Velmo, ADamagedSettingsFileIsMovedAsideAndSettingsWork) {
+    const std::string garbage(3000, '#');
+    std::ofstream(data.Path() / "settings.db", std::ios::binary) << garbage;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalAppSettingsModule", "setItem", {"theme", "dark"})["result"], nullptr);
+    EXPECT_EQ(v.Call(2, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
+    EXPECT_EQ(v.Call(3, "LocalAppSettingsModule", "getItem", {"app-lifecycle/entry-point"})["result"], "WindowsLaunch");
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path()))
+        if (entry.path().filename().string().rfind("settings.db.damaged-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+    EXPECT_NE(v.Stderr().find("moved to " + aside[0].string()), std::string::npos) << v.Stderr();
+}
+
+TEST_F(Velmo, ASettingsFileLockedByAnotherProcessHoldsOnlyTheSettingsCalls) {
+    {
+        ::Velmo::Platform::WinRT::ApplicationData store(data.Path());
+        store.LocalSettings().Values().Insert("theme", ::Velmo::Platform::WinRT::PropertyValue::CreateString("dark"));
+    }
+    // Locked before velmo starts, so that velmo cannot even open it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data.Path() / "settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE lock(x); INSERT INTO lock VALUES(1);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    VelmoProcess v(env);
+    v.Send(Json({{"id", 1}, {"module", "LocalAppSettingsModule"}, {"method", "getItem"}, {"args", {"theme"}}}).dump());
+    v.Send(Json({{"id", 2}, {"module", "RNFileSystemModule"}, {"method", "exists"}, {"args", {"x"}}}).dump());
+    auto first = Json::parse(v.ReadLine().value_or("null"));
+    EXPECT_EQ(first["id"], 2) << "the settings call held the bridge: " << first.dump();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(v.Answer(1)["result"], "dark");
 }
 
 TEST_F(Velmo, CloseByUserEndsTheProcessWithStatus0AfterItsAnswer) {
