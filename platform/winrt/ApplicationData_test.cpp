@@ -241,6 +241,11 @@ TEST_F(ApplicationDataTest, ReadsSeeAnotherProcessesWritesAtOnce) {
     EXPECT_EQ(reader.Wait(), 0);
     other.CloseStdin();
     EXPECT_EQ(other.Wait(), 0);
+
+    // A second connection of this process: what the first read before is not kept past its write.
+    ApplicationData second(root_.Path());
+    second.LocalSettings().Values().Insert("mine", PropertyValue::CreateBoolean(false));
+    EXPECT_FALSE(values.TryLookup("mine")->GetBoolean());
 }
 
 TEST_F(ApplicationDataTest, AWriteSurvivesTheWriterBeingKilledRightAfterIt) {

@@ -5,10 +5,12 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -127,7 +129,6 @@ struct Statements {
                  "ON CONFLICT(fold) DO UPDATE SET type = excluded.type, value = excluded.value, "
                  "offset = excluded.offset"),
           lookup(c, "SELECT type, value, offset FROM settings WHERE fold = ?1"),
-          has(c, "SELECT 1 FROM settings WHERE fold = ?1"),
           remove(c, "DELETE FROM settings WHERE fold = ?1"),
           clear(c, "DELETE FROM settings"),
           keys(c, "SELECT name FROM settings ORDER BY fold"),
@@ -135,10 +136,50 @@ struct Statements {
           begin(c, "BEGIN IMMEDIATE"),
           commit(c, "COMMIT"),
           rollback(c, "ROLLBACK") {}
-    Statement insert, lookup, has, remove, clear, keys, count, begin, commit, rollback;
+    Statement insert, lookup, remove, clear, keys, count, begin, commit, rollback;
 };
 
 }  // namespace
+
+// The header of the write-ahead log's index: two copies of 48 bytes at the start of "<file>-shm" (SQLite's
+// documented WAL-index format). Every commit of any connection rewrites it (the second copy, then the
+// first) before the commit returns; iChange counts the commits. Read through the connection's own mapping
+// of the index (never a descriptor of ours: closing one would drop the process's locks on the file), it
+// tells whether anything was committed since it was last looked at, without a system call.
+class SettingsStore::CommitWatch {
+public:
+    // Nothing when the connection has no mapped index; values are then never kept.
+    static std::unique_ptr<CommitWatch> Open(sqlite3* db) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+            return nullptr;
+        volatile void* region = nullptr;
+        if (file->pMethods->xShmMap(file, 0, kRegion, 0, &region) != SQLITE_OK || !region) return nullptr;
+        return std::unique_ptr<CommitWatch>(new CommitWatch(static_cast<const volatile unsigned char*>(region)));
+    }
+    CommitWatch(const CommitWatch&) = delete;
+    CommitWatch& operator=(const CommitWatch&) = delete;
+
+    // The header, when both copies agree and it is one this code knows; nothing while a commit is writing it.
+    std::optional<std::string> Header() const {
+        std::string first(kHeader, '\0'), second(kHeader, '\0');
+        for (std::size_t i = 0; i < kHeader; ++i) first[i] = static_cast<char>(header_[i]);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        for (std::size_t i = 0; i < kHeader; ++i) second[i] = static_cast<char>(header_[kHeader + i]);
+        std::uint32_t version = 0;
+        std::memcpy(&version, first.data(), sizeof version);
+        if (first != second || version != kVersion || first[12] == 0) return std::nullopt;
+        return first;
+    }
+
+private:
+    static constexpr std::size_t kHeader = 48;
+    static constexpr int kRegion = 32768;               // the index's region size
+    static constexpr std::uint32_t kVersion = 3007000;  // the index format this reads
+    explicit CommitWatch(const volatile unsigned char* header) : header_(header) {}
+    const volatile unsigned char* header_;  // valid while the connection is open
+};
 
 struct SettingsStore::Connection {
     explicit Connection(const std::filesystem::path& file) : core(file) {}
@@ -345,39 +386,70 @@ void SettingsStore::Open() {
         });
         prepare();
     }
+    watch_ = CommitWatch::Open(c->db);
     db_ = std::move(connection);
+    Forget();
 }
 
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::Insert(std::string_view key, const PropertyValue& value) {
     std::lock_guard lock(mutex_);
+    Forget();
     Statement::Use s(db_->statements->insert, "written");
     s.Bind(1, FoldKey(key)).Bind(2, key);
     BindValue(s, value);
     s.Step();
 }
 
+std::optional<PropertyValue> SettingsStore::Read(const std::string& fold) {
+    // Inside a transaction the file itself answers: it holds the transaction's own writes.
+    bool keep = watch_ && transactionDepth_ == 0;
+    if (keep) {
+        // The header is taken before the file is read, so a commit in between makes it differ next time.
+        auto header = watch_->Header();
+        if (header && header == keptAt_) {
+            if (auto it = kept_.find(fold); it != kept_.end()) return it->second;
+        } else {
+            kept_.clear();
+            keptAt_ = std::move(header);
+        }
+        keep = keptAt_.has_value();
+    }
+    Statement::Use s(db_->statements->lookup, "read");
+    s.Bind(1, fold);
+    std::optional<PropertyValue> value;
+    if (s.Step()) {
+        value = ReadValue(s);
+        if (!value)
+            throw SettingsStoreError("The local settings file " + file_.string() +
+                                     " holds a value of an unknown kind.");
+    }
+    if (keep) {
+        if (kept_.size() >= kMaxKept) kept_.clear();
+        kept_.emplace(fold, value);
+    }
+    return value;
+}
+
+void SettingsStore::Forget() {
+    kept_.clear();
+    keptAt_.reset();
+}
+
 std::optional<PropertyValue> SettingsStore::TryLookup(std::string_view key) {
     std::lock_guard lock(mutex_);
-    Statement::Use s(db_->statements->lookup, "read");
-    s.Bind(1, FoldKey(key));
-    if (!s.Step()) return std::nullopt;
-    auto value = ReadValue(s);
-    if (!value)
-        throw SettingsStoreError("The local settings file " + file_.string() + " holds a value of an unknown kind.");
-    return value;
+    return Read(FoldKey(key));
 }
 
 bool SettingsStore::HasKey(std::string_view key) {
     std::lock_guard lock(mutex_);
-    Statement::Use s(db_->statements->has, "read");
-    s.Bind(1, FoldKey(key));
-    return s.Step();
+    return Read(FoldKey(key)).has_value();
 }
 
 bool SettingsStore::Remove(std::string_view key) {
     std::lock_guard lock(mutex_);
+    Forget();
     Statement::Use s(db_->statements->remove, "written");
     s.Bind(1, FoldKey(key));
     s.Step();
@@ -386,6 +458,7 @@ bool SettingsStore::Remove(std::string_view key) {
 
 void SettingsStore::Clear() {
     std::lock_guard lock(mutex_);
+    Forget();
     Statement::Use s(db_->statements->clear, "written");
     s.Step();
 }
@@ -407,6 +480,7 @@ std::size_t SettingsStore::Size() {
 
 void SettingsStore::InTransaction(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
+    Forget();
     if (transactionDepth_ > 0) return body();  // part of the transaction under way
     {
         Statement::Use begin(db_->statements->begin, "written");

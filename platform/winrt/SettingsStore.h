@@ -1,10 +1,12 @@
 #pragma once
 // The SQLite file behind the local settings.
 //
-// Every call goes to the file: a read always sees what any process has committed, and every write is its
-// own transaction (or part of one InTransaction makes), committed (WAL mode, synchronous=FULL) before the
-// call returns. Nothing is cached but the statements, prepared once per connection. A call that meets a
-// file locked by another process waits for it up to BusyTimeout, measured on the process clock, then fails.
+// A read always sees what any process has committed, and every write is its own transaction (or part of one
+// InTransaction makes), committed (WAL mode, synchronous=FULL) before the call returns. Statements are
+// prepared once per connection. Values read are kept only while no connection of any process has committed
+// since: every commit rewrites the header of the write-ahead log's index ("<file>-shm"), which the store
+// compares, without a system call, before trusting what it kept. A call that meets a file locked by another
+// process waits for it up to BusyTimeout, measured on the process clock, then fails.
 // Keys are case-insensitive: each row is keyed by the key's simple Unicode case folding and keeps the
 // spelling the key was first written with.
 //
@@ -20,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Clock.h"
@@ -69,16 +72,24 @@ public:
     static std::string FoldKey(std::string_view key);
 
     static constexpr Duration BusyTimeout = std::chrono::seconds(60);
+    static constexpr std::size_t kMaxKept = 1024;
 
 private:
     struct Connection;
+    class CommitWatch;
     void Open();
+    std::optional<PropertyValue> Read(const std::string& fold);
+    void Forget();  // after a write: what was kept is stale
 
     std::filesystem::path file_;
     std::optional<std::filesystem::path> damagedCopy_;
     std::recursive_mutex mutex_;
     std::unique_ptr<Connection> db_;
     int transactionDepth_ = 0;
+    // Values read, by folded key (absent keys too), and the index header they were read under.
+    std::unique_ptr<CommitWatch> watch_;
+    std::unordered_map<std::string, std::optional<PropertyValue>> kept_;
+    std::optional<std::string> keptAt_;
 };
 
 }  // namespace Velmo::Platform::WinRT
