@@ -1,12 +1,14 @@
 #include "app/App.h"
 
+#include <fmt/format.h>
+
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "app/MainPage.h"
-#include "framework/autolaunch/PostSetupAutoLaunch.h"
+#include "app/autolaunch/PostSetupAutoLaunch.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/ApplicationView.h"
@@ -23,16 +25,19 @@ std::shared_ptr<IReactPackageProvider> MakeOwnProvider() {
 
 // clang-format off
 constexpr std::array<PackageProviderEntry, 3> kAppended{{
-    {"ReactNativeVideoCPP.ReactPackageProvider", nullptr},
-    {"Microsoft.ReactNative.ModuleRegistration.ReactPackageProvider", nullptr},
-    {"QX.Velmo.ReactPackageProvider", &MakeOwnProvider},
+    "ReactNativeVideoCPP.ReactPackageProvider",
+    "Microsoft.ReactNative.ModuleRegistration.ReactPackageProvider",
+    &MakeOwnProvider,
 }};
 // clang-format on
 }  // namespace
 
 std::shared_ptr<IReactPackageProvider> MakeReactPackageProvider() { return MakeOwnProvider(); }
 
-std::span<const PackageProviderEntry> App::AppendedEntries() { return kAppended; }
+std::span<const PackageProviderEntry> App::AppendedEntries() {
+    static const ProviderTable table(kAppended);
+    return table.Rows();
+}
 
 App::App() {
     try {
@@ -113,7 +118,7 @@ void App::OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args)
     try {
         ReactApplication::OnBackgroundActivated(args);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error OnBackgroundActivated %s\n", e.what());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("Error OnBackgroundActivated {}", e.what()));
         return;
     }
     PostSetupAutoLaunch::OnBackgroundActivated(

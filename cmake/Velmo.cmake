@@ -1,11 +1,16 @@
 # Shared build conventions: one static library and one test binary per folder.
 
+# Adds a folder that has a CMakeLists.txt, once (a later mention of it is skipped).
 function(velmo_add_folder dir)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+  get_property(added GLOBAL PROPERTY VELMO_ADDED_FOLDERS)
+  if(dir IN_LIST added OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY VELMO_ADDED_FOLDERS ${dir})
+  add_subdirectory(${dir})
 endfunction()
 
+# Adds every folder directly below dir that has a CMakeLists.txt, in name order.
 function(velmo_add_folders_below dir)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
@@ -16,10 +21,27 @@ function(velmo_add_folders_below dir)
   endforeach()
 endfunction()
 
-# velmo_library(TARGET [DEPS targets...])
+# velmo_add_folders(entries...): each entry is a folder, added if it exists, or "dir/*", every folder below
+# dir. Entries are in layer order, so a folder that appears later is built without editing the list.
+function(velmo_add_folders)
+  foreach(entry IN LISTS ARGN)
+    if(entry MATCHES "^(.*)/\\*$")
+      velmo_add_folders_below(${CMAKE_MATCH_1})
+    else()
+      velmo_add_folder(${entry})
+    endif()
+  endforeach()
+endfunction()
+
+# The application's modules: every library declared with PROVIDER (it holds package providers of App's
+# provider list) joins it, and app/ links this one target.
+add_library(velmo_app_modules INTERFACE)
+
+# velmo_library(TARGET [PROVIDER] [DEPS targets...])
 # Every *.cpp of the folder except *_test.cpp becomes the static library TARGET.
+# PROVIDER: the library holds package providers of App's provider list; the application links it.
 function(velmo_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PROVIDER" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   if(sources)
@@ -30,6 +52,9 @@ function(velmo_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  if(ARG_PROVIDER)
+    target_link_libraries(velmo_app_modules INTERFACE ${target})
   endif()
 endfunction()
 
@@ -82,4 +107,32 @@ function(velmo_static_third_party target)
     list(APPEND libs "$<${static}:${lib}>")
   endforeach()
   set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES "${libs}")
+endfunction()
+
+# velmo_write_link_lists(FILE): for the layering test, one line per target of the project,
+# "<target>\t<folder>\t<its link libraries and added dependencies as a CMake list>". Call it last.
+function(velmo_write_link_lists file)
+  set(lines "")
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    if(folder STREQUAL "")
+      set(folder ".")
+    endif()
+    foreach(target IN LISTS targets)
+      set(deps "")
+      foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
+        get_target_property(value ${target} ${property})
+        if(value)
+          list(APPEND deps ${value})
+        endif()
+      endforeach()
+      string(APPEND lines "${target}\t${folder}\t${deps}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${file} "${lines}")
 endfunction()

@@ -38,7 +38,7 @@ std::optional<bool> SystemInformation::FirstRunIfDecided() {
     return s.firstRun;
 }
 
-void SystemInformation::ResetForTests() {
+void SystemInformation::ResetForTesting() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.firstRun.reset();

@@ -17,7 +17,7 @@ public:
     static std::optional<bool> FirstRunIfDecided();
 
     // Test hook: forget the decision of this process.
-    static void ResetForTests();
+    static void ResetForTesting();
 };
 
 }  // namespace Velmo::Platform::WinRT
