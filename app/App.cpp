@@ -89,7 +89,8 @@ void App::RecordLaunch(const WinRT::LaunchActivatedEventArgs& e) {
         try {
             AppFramework::AppLifecycle::LifecycleLibrary::OnLaunched(*args);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "velmo: the launch could not be recorded: %s\n", error.what());
+            ::Velmo::Platform::DiagnosticConsole::WriteLine(std::string("velmo: the launch could not be recorded: ") +
+                                                            error.what());
         }
     });
 }

@@ -1,7 +1,9 @@
 #include "platform/core/SerialQueue.h"
 
-#include <cstdio>
 #include <exception>
+#include <string>
+
+#include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform {
 
@@ -31,9 +33,9 @@ void SerialQueue::Drain() {
         try {
             work();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmo: unhandled exception in queued work: %s\n", e.what());
+            DiagnosticConsole::WriteLine(std::string("velmo: unhandled exception in queued work: ") + e.what());
         } catch (...) {
-            std::fprintf(stderr, "velmo: unhandled exception in queued work\n");
+            DiagnosticConsole::WriteLine("velmo: unhandled exception in queued work");
         }
         work = nullptr;  // what the item holds goes before the next one runs
         lock.lock();

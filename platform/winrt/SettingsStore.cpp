@@ -14,6 +14,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/DiagnosticConsole.h"
+
 namespace Velmo::Platform::WinRT {
 namespace {
 
@@ -335,8 +337,8 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) : file_(file) {
     }
     damagedCopy_ = MoveAside(file_, reason);
     Open();
-    std::fprintf(stderr, "velmo: %s It was moved to %s and a new settings file was made.\n", reason.c_str(),
-                 damagedCopy_->c_str());
+    DiagnosticConsole::WriteLine("velmo: " + reason + " It was moved to " + damagedCopy_->string() +
+                                 " and a new settings file was made.");
 }
 
 void SettingsStore::Open() {
