@@ -2,6 +2,7 @@
 
 #include "platform/core/ThreadPool.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -88,7 +89,9 @@ UniqueFd Listen(const std::string& path) {
 }
 
 // Drops a connection when a frame it is reading is not complete by a due time: a timer on the host's
-// clock shuts the socket down, which ends the blocked read. Nothing is allocated unless the read waits.
+// clock shuts the socket down, which ends the blocked read. A client sends its frame right after it
+// connects, so the timer is set only once the bytes have not come within a short grace: setting and
+// cancelling a timer for every command would cost more than the command.
 class FrameDeadline {
 public:
     FrameDeadline(Clock& clock, int fd) : clock_(clock), fd_(fd) {}
@@ -102,8 +105,15 @@ public:
     FrameDeadline(const FrameDeadline&) = delete;
     FrameDeadline& operator=(const FrameDeadline&) = delete;
 
+    // Called before the read waits: returns at once when bytes come within the grace, else sets the timer.
     void ArmAt(SteadyTime due) {
         if (timer_ != 0) return;
+        pollfd ready{fd_, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&ready, 1, kGraceMs);
+        } while (r < 0 && errno == EINTR);
+        if (r > 0) return;
         if (!watch_) watch_ = std::make_shared<Watch>(fd_);
         timer_ = clock_.ScheduleAt(due, [watch = watch_] {
             std::lock_guard lock(watch->mutex);
@@ -116,6 +126,7 @@ public:
     }
 
 private:
+    static constexpr int kGraceMs = 20;
     struct Watch {
         explicit Watch(int f) : fd(f) {}
         std::mutex mutex;
