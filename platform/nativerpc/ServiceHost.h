@@ -64,7 +64,7 @@ public:
     static constexpr std::chrono::seconds FrameTimeLimit{30};
     // Wait before accepting again after an accept failed for lack of descriptors or memory.
     static constexpr std::chrono::milliseconds AcceptRetryDelay{200};
-    static constexpr std::size_t DefaultConnectionLimit = 128;
+    static constexpr std::size_t DefaultConnectionLimit = 256;
 
     // Times frames and accept retries on `clock`.
     explicit ServiceHost(Clock& clock = Clock::Current());
