@@ -105,15 +105,19 @@ public:
     FrameDeadline(const FrameDeadline&) = delete;
     FrameDeadline& operator=(const FrameDeadline&) = delete;
 
-    // Called before the read waits: returns at once when bytes come within the grace, else sets the timer.
+    // Called before the read waits. The first time, returns as soon as bytes come within the grace; else (and
+    // on every later wait, so a trickle of bytes cannot put the timer off) sets the timer.
     void ArmAt(SteadyTime due) {
         if (timer_ != 0) return;
-        pollfd ready{fd_, POLLIN, 0};
-        int r;
-        do {
-            r = ::poll(&ready, 1, kGraceMs);
-        } while (r < 0 && errno == EINTR);
-        if (r > 0) return;
+        if (!graceUsed_) {
+            graceUsed_ = true;
+            pollfd ready{fd_, POLLIN, 0};
+            int r;
+            do {
+                r = ::poll(&ready, 1, kGraceMs);
+            } while (r < 0 && errno == EINTR);
+            if (r > 0) return;
+        }
         if (!watch_) watch_ = std::make_shared<Watch>(fd_);
         timer_ = clock_.ScheduleAt(due, [watch = watch_] {
             std::lock_guard lock(watch->mutex);
@@ -136,6 +140,7 @@ private:
     int fd_;
     std::shared_ptr<Watch> watch_;
     Clock::TimerId timer_ = 0;
+    bool graceUsed_ = false;
 };
 
 }  // namespace
