@@ -451,6 +451,9 @@ TEST_F(ServiceHostLimits, ConnectionsBeyondTheLimitWaitUntilOneEnds) {
 }
 
 TEST_F(ServiceHostLimits, WithoutDescriptorsTheHostWaitsOnTheClockBeforeAcceptingAgain) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own to check the threads the host starts";
+#endif
     int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(client, 0);
     RawPeer peer(client);
