@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <semaphore>
 #include <thread>
 
 #include "platform/json/Json.h"
@@ -381,23 +382,36 @@ protected:
         return Frame(0x02, Le64(session) + Str(u"WMIService") + Le32(command) + Str(u"{}"));
     }
 
+    // "WMIService" command 1 runs until Release(); RunBlocked returns once its handler has started.
+    void BlockCommandOne() {
+        host.On("WMIService", 1, [this](const std::string&, const ProgressSink&) {
+            started.release();
+            released.wait();
+            return ServiceReply{0, "late"};
+        });
+    }
+    std::future<ExecOutcome> RunBlocked(void* context) {
+        auto running = std::async(std::launch::async, [context] { return Exec(context, u"WMIService", 1, u"{}"); });
+        started.acquire();
+        return running;
+    }
+    void Release() { release.set_value(); }
+
+    std::counting_semaphore<> started{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+
     ManualClock clock;
     TempRpcFolder folder;
     ServiceHost host{clock};
 };
 
 TEST_F(ServiceHostLimits, AFrameNotCompleteWithinTheLimitDropsItsConnectionButQuietSessionsAndLongCommandsStay) {
-    std::promise<void> started, release;
-    host.On("WMIService", 1, [&](const std::string&, const ProgressSink&) {
-        started.set_value();
-        release.get_future().wait();
-        return ServiceReply{0, "late"};
-    });
+    BlockCommandOne();
     host.Start();
     OpenOutcome session = Open(SysInfo16);
     ASSERT_EQ(session.Status, 0);
-    auto longCommand = std::async(std::launch::async, [&] { return Exec(session.Context, u"WMIService", 1, u"{}"); });
-    started.get_future().wait();
+    auto longCommand = RunBlocked(session.Context);
     ASSERT_TRUE(WaitForTimers(0));
 
     RawPeer halfSent = RawPeer::Connect(folder.PathOf(SysInfo));
@@ -414,34 +428,24 @@ TEST_F(ServiceHostLimits, AFrameNotCompleteWithinTheLimitDropsItsConnectionButQu
 
     clock.Advance(std::chrono::minutes(5));
     EXPECT_EQ(Exec(session.Context, u"WMIService", 2, u"{}").Reply, u"pong");
-    release.set_value();
+    Release();
     EXPECT_EQ(longCommand.get().Reply, u"late");
     EXPECT_EQ(Close(session.Binding, session.Context), 0);
 }
 
 TEST_F(ServiceHostLimits, ConnectionsBeyondTheLimitWaitUntilOneEnds) {
     host.SetConnectionLimit(3);  // the session and two commands
-    std::promise<void> firstStarted, secondStarted;
-    std::promise<void> release;
-    auto released = release.get_future().share();
-    std::atomic<int> calls{0};
-    host.On("WMIService", 1, [&, released](const std::string&, const ProgressSink&) {
-        (calls++ == 0 ? firstStarted : secondStarted).set_value();
-        released.wait();
-        return ServiceReply{0, "done"};
-    });
+    BlockCommandOne();
     host.Start();
     OpenOutcome session = Open(SysInfo16);
     ASSERT_EQ(session.Status, 0);
-    auto first = std::async(std::launch::async, [&] { return Exec(session.Context, u"WMIService", 1, u"{}"); });
-    firstStarted.get_future().wait();
-    auto second = std::async(std::launch::async, [&] { return Exec(session.Context, u"WMIService", 1, u"{}"); });
-    secondStarted.get_future().wait();
+    auto first = RunBlocked(session.Context);
+    auto second = RunBlocked(session.Context);
 
     RawPeer third = RawPeer::Connect(folder.PathOf(SysInfo));  // waits in the listen backlog
     third.Send(ExecFrame(host.Sessions().at(0), 2));
     EXPECT_FALSE(third.WaitReadable(200)) << "served beyond the limit";
-    release.set_value();
+    Release();
     Fields result = third.Read();
     EXPECT_EQ(result.Type(), 0x83);
     EXPECT_EQ(result.U32(), 0u);
