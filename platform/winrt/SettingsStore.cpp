@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -158,29 +157,31 @@ public:
             return nullptr;
         volatile void* region = nullptr;
         if (file->pMethods->xShmMap(file, 0, kRegion, 0, &region) != SQLITE_OK || !region) return nullptr;
-        return std::unique_ptr<CommitWatch>(new CommitWatch(static_cast<const volatile unsigned char*>(region)));
+        // The mapping is shared with other processes; it is only ever read here, through atomic loads.
+        return std::unique_ptr<CommitWatch>(
+            new CommitWatch(const_cast<const std::uint32_t*>(static_cast<const volatile std::uint32_t*>(region))));
     }
     CommitWatch(const CommitWatch&) = delete;
     CommitWatch& operator=(const CommitWatch&) = delete;
 
     // The header, when both copies agree and it is one this code knows; nothing while a commit is writing it.
+    // The first copy is read with acquiring loads, so the second is read after it, as SQLite's readers do.
     std::optional<std::string> Header() const {
-        std::string first(kHeader, '\0'), second(kHeader, '\0');
-        for (std::size_t i = 0; i < kHeader; ++i) first[i] = static_cast<char>(header_[i]);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        for (std::size_t i = 0; i < kHeader; ++i) second[i] = static_cast<char>(header_[kHeader + i]);
-        std::uint32_t version = 0;
-        std::memcpy(&version, first.data(), sizeof version);
-        if (first != second || version != kVersion || first[12] == 0) return std::nullopt;
-        return first;
+        std::uint32_t first[kWords], second[kWords];
+        for (std::size_t i = 0; i < kWords; ++i) first[i] = __atomic_load_n(&words_[i], __ATOMIC_ACQUIRE);
+        for (std::size_t i = 0; i < kWords; ++i) second[i] = __atomic_load_n(&words_[kWords + i], __ATOMIC_RELAXED);
+        if (std::memcmp(first, second, sizeof first) != 0) return std::nullopt;
+        std::string header(reinterpret_cast<const char*>(first), sizeof first);
+        if (first[0] != kVersion || header[12] == 0) return std::nullopt;  // iVersion, isInit
+        return header;
     }
 
 private:
-    static constexpr std::size_t kHeader = 48;
-    static constexpr int kRegion = 32768;               // the index's region size
-    static constexpr std::uint32_t kVersion = 3007000;  // the index format this reads
-    explicit CommitWatch(const volatile unsigned char* header) : header_(header) {}
-    const volatile unsigned char* header_;  // valid while the connection is open
+    static constexpr std::size_t kWords = 48 / sizeof(std::uint32_t);  // one copy of the header
+    static constexpr int kRegion = 32768;                              // the index's region size
+    static constexpr std::uint32_t kVersion = 3007000;                 // the index format this reads
+    explicit CommitWatch(const std::uint32_t* words) : words_(words) {}
+    const std::uint32_t* words_;  // the connection's mapping, valid while it is open
 };
 
 struct SettingsStore::Connection {
