@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -20,10 +21,15 @@
 #include <thread>
 
 #include "app/Program.h"
+#include "platform/core/PendingWork.h"
 #include "platform/json/Json.h"
+#include "platform/nativerpc/NativeRpcTestSupport.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
+#include "tools/ServiceSimulator.h"
+#include "tools/services/SystemPropertiesService.h"
 
 extern char** environ;
 
@@ -325,6 +331,51 @@ TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
     EXPECT_EQ(v.Wait(), 0);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& l : lines) EXPECT_TRUE(::Velmo::Platform::TryParseJson(l)) << l;
+}
+
+// A wake-up past the quiet period asks the service to launch the application; the process ends only once
+// that request was answered, so each of twenty fresh processes delivers its launch.
+TEST_F(Velmo, EveryBackgroundWakeUpPastTheQuietPeriodDeliversItsLaunchBeforeItsProcessEnds) {
+    namespace WinRT = ::Velmo::Platform::WinRT;
+    ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;
+    ::Velmo::Tools::ServiceSimulator services(Json::parse(R"({"services":{"SystemPropertiesService":{}}})"));
+    services.Start();
+    auto recorded = ::Velmo::Tools::SimulatedSystemProperties::Of(services.Host());
+    const std::string build22000 = std::to_string((10ull << 48) | (22000ull << 16));
+    for (std::size_t run = 1; run <= 20; ++run) {
+        ::Velmo::Testing::TempDir fresh;
+        WinRT::ApplicationData(fresh.Path())
+            .LocalSettings()
+            .Values()
+            .Insert("AutoLaunchOffset",
+                    WinRT::PropertyValue::CreateDateTime(::Velmo::Platform::DateTimeOffset::FromLocal(
+                        std::chrono::system_clock::now() - std::chrono::hours(2))));
+        Env wakeUp = env;
+        wakeUp["VELMO_DATA_DIR"] = fresh.Str();
+        wakeUp["VELMO_DEVICE_FAMILY_VERSION"] = build22000;
+        VelmoProcess v(wakeUp, {"--app-service", "Qx.Kaviro.MachineEventHandler", "--caller", "Caller_1", "--message",
+                                R"({"message":"{\"command\":\"SYSTEM_BOOTUP\"}"})"});
+        EXPECT_EQ(v.ReadLine(), R"({"Status":"Success","Message":{"response":"thanks"}})");
+        EXPECT_EQ(v.Wait(), 0);
+        ASSERT_EQ(recorded->LaunchRequests().size(), run) << "stderr: " << v.Stderr();
+    }
+    for (const auto& request : recorded->LaunchRequests()) {
+        EXPECT_EQ(request.Command, 17u);
+        EXPECT_EQ(request.Parameter, "oobe_completed");
+    }
+}
+
+// Work that does not end within the grace is named on standard error and the process goes on ending.
+TEST(ProgramMain, PendingWorkIsAwaitedUpToTheGraceAndThenNamed) {
+    ::Velmo::Testing::ManualClockScope clock;
+    auto stuck = ::Velmo::Platform::PendingWork::Begin("the launch request");
+    ::testing::internal::CaptureStderr();
+    auto ending = std::async(std::launch::async, [] { QX::Velmo::Program::AwaitPendingWork(); });
+    while (clock->PendingCount() == 0) std::this_thread::yield();  // the grace's timer is set
+    clock->Advance(QX::Velmo::Program::ExitGrace);
+    ending.get();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmo: exiting with work still running after 30 s: the launch request\n");
 }
 
 // An accepted restart request ends the application with 75 once the bridge's answers are written.

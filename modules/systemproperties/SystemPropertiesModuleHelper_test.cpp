@@ -6,6 +6,7 @@
 
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
+#include "platform/core/PendingWork.h"
 #include "tools/ServiceSimulator.h"
 #include "tools/services/SystemPropertiesService.h"
 
@@ -32,6 +33,25 @@ TEST(LaunchUwp, AsksTheSystemPropertiesServiceWithOrWithoutTheParameter) {
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 11, "{}"}));
     EXPECT_EQ(Velmo::Tools::SimulatedSystemProperties::Of(simulator.Host())->LaunchRequests().size(), 3u);
     Qx::Bridge::Client::SDKs::SystemPropertiesSDK::SystemPropertiesHelper::CloseRPCConnection();
+}
+
+TEST(LaunchUwp, TheRequestIsPendingWorkOfTheProcessUntilItIsAnswered) {
+    using Velmo::Platform::PendingWork;
+    Qx::Bridge::Testing::HostedServices svc({"QXSysInfoRpcEndpoint"});
+    std::promise<void> arrived, answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    svc->On("SystemPropertiesService", 17, [&](const std::string&, const Velmo::Platform::NativeRpc::ProgressSink&) {
+        arrived.set_value();
+        answered.wait();
+        return Velmo::Platform::NativeRpc::ServiceReply{0, R"({"result":true})"};
+    });
+    svc->Start();
+    SystemPropertiesModuleHelper::LaunchUwp("oobe_completed");
+    EXPECT_EQ(PendingWork::Count(), 1u) << "held from the moment LaunchUwp returns";
+    arrived.get_future().wait();
+    EXPECT_EQ(PendingWork::Count(), 1u) << "held while the service has not answered";
+    answer.set_value();
+    EXPECT_TRUE(PendingWork::WaitIdle(std::chrono::hours(1)).empty());
 }
 
 TEST(LaunchUwp, AFailureIsOnlyWrittenToTheDiagnosticConsole) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
@@ -89,6 +90,29 @@ TEST(ThreadPool, GrowsWhenEveryWorkerIsBlocked) {
     EXPECT_GE(pool.ThreadCount(), static_cast<std::size_t>(kBlocked));
     release.set_value();
     for (auto& f : done) f.get();
+}
+
+TEST(PendingWork, WaitingEndsWithTheLastHoldOrWhenTheBoundPassesOnTheClock) {
+    ManualClock clock;
+    EXPECT_TRUE(PendingWork::WaitIdle(30s, clock).empty()) << "nothing held: no wait";
+
+    auto a = PendingWork::Begin("a");
+    auto b = PendingWork::Begin("b");
+    auto waiting = std::async(std::launch::async, [&] { return PendingWork::WaitIdle(30s, clock); });
+    std::thread([a = std::move(a)]() mutable { a.Release(); }).join();
+    b = PendingWork::Hold();  // assigning over a hold releases it
+    EXPECT_TRUE(waiting.get().empty());
+    EXPECT_EQ(PendingWork::Count(), 0u);
+
+    auto first = PendingWork::Begin("the launch request");
+    auto second = PendingWork::Begin("another");
+    waiting = std::async(std::launch::async, [&] { return PendingWork::WaitIdle(30s, clock); });
+    while (clock.PendingCount() == 0) std::this_thread::yield();  // the bound's timer is set
+    second.Release();
+    clock.Advance(30s);
+    EXPECT_EQ(waiting.get(), std::vector<std::string>{"the launch request"});
+    first.Release();
+    EXPECT_EQ(PendingWork::Count(), 0u);
 }
 
 TEST(ThreadPool, RunCarriesResultsAndExceptions) {
