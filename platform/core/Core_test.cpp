@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/CallContext.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
 #include "platform/core/PendingWork.h"
@@ -113,6 +114,38 @@ TEST(PendingWork, WaitingEndsWithTheLastHoldOrWhenTheBoundPassesOnTheClock) {
     EXPECT_EQ(waiting.get(), std::vector<std::string>{"the launch request"});
     first.Release();
     EXPECT_EQ(PendingWork::Count(), 0u);
+}
+
+TEST(CallContext, WorkHandedToThePoolOrADispatcherGoesOnForItsCall) {
+    struct Call : CallContext {
+        void Abandon() override {}
+    };
+    ManualClock clock;
+    Dispatcher dispatcher("ctx", clock);
+    auto call = std::make_shared<Call>();
+    std::promise<std::shared_ptr<CallContext>> onPool, posted, delayed, nested;
+    std::shared_ptr<CallContext> synced;
+    {
+        CallContext::Scope scope(call);
+        ThreadPool::Default().Submit([&] {
+            onPool.set_value(CallContext::Current());
+            // One hop further: from the pool to a dispatcher.
+            dispatcher.Post([&] { nested.set_value(CallContext::Current()); });
+        });
+        dispatcher.Post([&] { posted.set_value(CallContext::Current()); });
+        dispatcher.PostDelayed(1s, [&] { delayed.set_value(CallContext::Current()); });
+        dispatcher.RunSync([&] { synced = CallContext::Current(); });
+    }
+    EXPECT_EQ(CallContext::Current(), nullptr) << "the scope restores what was current";
+    clock.Advance(1s);
+    EXPECT_EQ(onPool.get_future().get(), call);
+    EXPECT_EQ(posted.get_future().get(), call);
+    EXPECT_EQ(delayed.get_future().get(), call);
+    EXPECT_EQ(nested.get_future().get(), call);
+    EXPECT_EQ(synced, call);
+    std::promise<std::shared_ptr<CallContext>> outside;
+    ThreadPool::Default().Submit([&] { outside.set_value(CallContext::Current()); });
+    EXPECT_EQ(outside.get_future().get(), nullptr) << "work outside any call has none, even on a reused worker";
 }
 
 TEST(ThreadPool, RunCarriesResultsAndExceptions) {

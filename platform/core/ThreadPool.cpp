@@ -5,6 +5,8 @@
 #include <exception>
 #include <thread>
 
+#include "platform/core/CallContext.h"
+
 namespace Velmo::Platform {
 
 ThreadPool::ThreadPool(std::size_t coreThreads) : core_(coreThreads == 0 ? 1 : coreThreads) {}
@@ -22,6 +24,7 @@ ThreadPool& ThreadPool::Default() {
 }
 
 void ThreadPool::Submit(std::function<void()> work) {
+    work = CallContext::Bind(std::move(work));  // the work goes on for the call that handed it over
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
     // Grow when no worker is free to take this item.

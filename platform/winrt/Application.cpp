@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/core/CallContext.h"
+
 namespace Velmo::Platform::WinRT {
 
 namespace {
@@ -117,6 +119,8 @@ std::future<AppRestartFailureReason> CoreApplication::RequestRestartAsync(const 
         std::lock_guard lock(g_hostMutex);
         if (!g_host) refusal = AppRestartFailureReason::Other;
         if (!refusal) {
+            // The call that asked ends with the application: nobody waits for its answer.
+            if (auto call = CallContext::Current()) call->Abandon();
             g_host->RequestExit(ExitReason::Restart);
             std::lock_guard restartLock(g_restartMutex);
             g_acceptedRestarts->push_back(std::move(answer));
