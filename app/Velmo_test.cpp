@@ -245,6 +245,14 @@ TEST_F(Velmo, CloseByUserEndsTheProcessWithStatus0AfterItsAnswer) {
     EXPECT_EQ(v.Wait(), 0);
 }
 
+TEST_F(Velmo, AnAcceptedLanguageRestartEndsWith75WithoutWaitingForItsOwnCall) {
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalizationModule", "getCurrentLocale").contains("result"), true);
+    v.Send(R"({"id":2,"module":"LocalizationModule","method":"OverrideLocale","args":["fr-FR"]})");
+    EXPECT_EQ(v.Wait(), 75) << "with its input still open";
+    EXPECT_TRUE(v.RemainingLines().empty()) << "the restart's own call is not answered";
+}
+
 TEST_F(Velmo, RestartReloadsTheInstanceAndTheBridgeKeepsServing) {
     VelmoProcess v(env);
     EXPECT_EQ(v.Call(1, "LifecycleModule", "restart")["result"], nullptr);
