@@ -217,9 +217,7 @@ void RNFileSystemModule::Exists(std::string fileName, React::ReactPromise<bool> 
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.RNFileSystem.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<RNFileSystemModule>(b, "RNFileSystemModule"); });
+    return Common::ProviderOf<RNFileSystemModule>("QX.AppFramework.RNFileSystem.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::RNFileSystem
