@@ -54,6 +54,18 @@ struct Lines {
     }
 };
 
+// A loaded instance of one provider behind a bridge whose lines are recorded.
+struct BridgedInstance {
+    explicit BridgedInstance(std::shared_ptr<IReactPackageProvider> provider)
+        : instance({}, {std::move(provider)}, bridge.MakeEventSink()) {
+        instance.Load();
+        bridge.Attach(&instance);
+    }
+    Lines lines;
+    MessageBridge bridge{[this](const std::string& l) { lines.Add(l); }};
+    ReactInstance instance;
+};
+
 }  // namespace
 
 TEST(ReactPromise, SettlesExactlyOnceAcrossThreads) {
@@ -185,11 +197,9 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
             return nullptr;
         });
     });
-    Lines lines;
-    MessageBridge bridge([&](const std::string& l) { lines.Add(l); });
-    ReactInstance instance({}, {p}, bridge.MakeEventSink());
-    instance.Load();
-    bridge.Attach(&instance);
+    BridgedInstance host(p);
+    auto& lines = host.lines;
+    auto& bridge = host.bridge;
 
     bridge.HandleLine(R"({"id":1,"module":"M","method":"echo","args":[2.0]})");
     EXPECT_EQ(DumpJs(lines.WaitFor(1)), R"({"id":1,"result":2})");
@@ -243,11 +253,9 @@ TEST(MessageBridge, AnAbandonedCallIsNoLongerWaitedForButItsLateAnswerIsWritten)
             return nullptr;
         });
     });
-    Lines lines;
-    MessageBridge bridge([&](const std::string& l) { lines.Add(l); });
-    ReactInstance instance({}, {p}, bridge.MakeEventSink());
-    instance.Load();
-    bridge.Attach(&instance);
+    BridgedInstance host(p);
+    auto& lines = host.lines;
+    auto& bridge = host.bridge;
 
     bridge.HandleLine(R"({"id":1,"module":"M","method":"slow","args":[]})");
     bridge.HandleLine(R"({"id":2,"module":"M","method":"park","args":[]})");
