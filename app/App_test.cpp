@@ -109,10 +109,11 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     a.Launch();
     std::set<std::string> modules;
     for (const auto& m : a.app().Host().Instance()->Modules()) modules.insert(m.name);
-    EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule",
-                                              "LifecycleModule", "LocalAppSettingsModule", "UpgradeModule",
-                                              "DeviceInfoModule", "NetInfo", "LocalizationModule", "ToastModule",
-                                              "CameraInfoModule", "NotificationsModule", "AppServiceModule"}));
+    EXPECT_EQ(modules,
+              (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule", "LifecycleModule",
+                                     "LocalAppSettingsModule", "UpgradeModule", "DeviceInfoModule", "NetInfo",
+                                     "LocalizationModule", "ToastModule", "CameraInfoModule", "NotificationsModule",
+                                     "AppServiceModule", "AudioControlModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "audio/AudioModule.h"
 #include "framework/appservice/AppServiceModule.h"
 #include "framework/camerainfo/CameraInfoModule.h"
 #include "framework/deviceinfo/DeviceInfoModule.h"
@@ -47,7 +48,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 24 */ &AppFramework::NetInfo::MakeReactPackageProvider,
     /* 25 */ "QX.AppFramework.Auth.Legacy.ReactPackageProvider",
     /* 26 */ &AppFramework::Localization::MakeReactPackageProvider,
-    /* 27 */ "QX.AudioControl.ReactPackageProvider",
+    /* 27 */ &AudioControl::MakeReactPackageProvider,
     /* 28 */ "QX.AppFramework.Hotkey.ReactPackageProvider",
     /* 29 */ "RNDocumentPicker.ReactPackageProvider",
     /* 30 */ "RNDeviceInfoCPP.ReactPackageProvider",

@@ -13,6 +13,7 @@
 
 #include "app/AppServiceActivation.h"
 #include "app/StdioBridge.h"
+#include "platform/audio/SimulatedAudio.h"
 #include "platform/core/PendingWork.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"
@@ -82,6 +83,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
         if (request["host"] != "info") throw std::invalid_argument("Unknown host request: expected \"info\".");
         return HostInfo(*app);
     });
+    // {"simulate":{...}} requests change the simulated hardware while the application runs.
+    bridge.AddSimulation("audio", &::Velmo::Platform::Audio::SimulatedAudio::Simulate);
 
     LineReader reader(inputFd);
     std::thread serving;
