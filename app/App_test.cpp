@@ -182,7 +182,7 @@ TEST(MainPageTest, OnLoadTheFullTrustProgramStartsOnlyWhenTheContractIsPresent) 
         a.Launch();
         a.Flush();  // Loaded has run
         EXPECT_EQ(a.Page()->FullTrustLaunch(), nullptr);
-        WinRT::ApiInformation::ResetForTests();
+        WinRT::ApiInformation::ResetForTesting();
     }
     AppHost a;
     a.Launch();

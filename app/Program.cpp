@@ -1,9 +1,9 @@
 #include "app/Program.h"
 
-#include <chrono>
-
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,9 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "app/AppServiceActivation.h"
+#include "app/RunAppServiceActivation.h"
 #include "app/StdioBridge.h"
 #include "platform/audio/SimulatedAudio.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/PendingWork.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"
@@ -41,12 +42,6 @@ std::shared_ptr<WinRT::IActivatedEventArgs> ActivationOf(const CommandLine& cl) 
     }
 }
 
-std::string OneLine(std::string text) {
-    for (auto& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
 }  // namespace
 
 Json Program::HostInfo(const App& app) {
@@ -69,8 +64,8 @@ void Program::AwaitPendingWork() {
     if (still.empty()) return;
     std::string names;
     for (const auto& what : still) names += (names.empty() ? "" : ", ") + what;
-    std::fprintf(stderr, "velmo: exiting with work still running after %lld s: %s\n",
-                 static_cast<long long>(ExitGrace.count()), names.c_str());
+    ::Velmo::Platform::DiagnosticConsole::WriteLine(
+        fmt::format("velmo: exiting with work still running after {} s: {}", ExitGrace.count(), names));
 }
 
 int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output) {
@@ -127,7 +122,7 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
     } catch (const std::exception& e) {
         stopServing();
         bridge.Attach(nullptr);
-        std::fprintf(stderr, "velmo: start-up failed: %s\n", OneLine(e.what()).c_str());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: start-up failed: {}", e.what()));
         return ExitStartupFailure;
     }
     std::fflush(output);

@@ -1,13 +1,15 @@
 #include "platform/winrt/Application.h"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <stdexcept>
 
 #include "platform/core/CallContext.h"
+#include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform::WinRT {
 
@@ -136,7 +138,7 @@ void CoreApplication::SetRestartAnswer(std::optional<AppRestartFailureReason> re
     g_restartRefusal = refusal;
 }
 
-std::optional<std::string> CoreApplication::LastRestartArguments() {
+std::optional<std::string> CoreApplication::LastRestartArgumentsForTesting() {
     std::lock_guard lock(g_restartMutex);
     return g_lastRestartArguments;
 }
@@ -184,7 +186,7 @@ ApplicationHost::~ApplicationHost() {
             app.reset();
         });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmo: failure while ending the application: %s\n", e.what());
+        DiagnosticConsole::WriteLine(fmt::format("velmo: failure while ending the application: {}", e.what()));
     }
     Window::SetCurrent(nullptr);
     {
@@ -219,7 +221,7 @@ std::shared_future<void> ApplicationHost::Suspend() {
         try {
             app->Suspending.Raise(*app, SuspendingEventArgs(op));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmo: a suspension handler failed: %s\n", e.what());
+            DiagnosticConsole::WriteLine(fmt::format("velmo: a suspension handler failed: {}", e.what()));
         }
         op->Release();
     });

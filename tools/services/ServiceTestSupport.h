@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/RpcClient.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/json/Json.h"
 #include "platform/nativerpc/NativeRpcTestSupport.h"
 #include "tools/ServiceSimulator.h"
