@@ -24,12 +24,11 @@
 #include "platform/core/PendingWork.h"
 #include "platform/json/Json.h"
 #include "platform/nativerpc/NativeRpcTestSupport.h"
+#include "platform/nativerpc/ServiceHost.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
-#include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
 
 extern char** environ;
 
@@ -404,10 +403,20 @@ TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
 // that request was answered, so each of twenty fresh processes delivers its launch.
 TEST_F(Velmo, EveryBackgroundWakeUpPastTheQuietPeriodDeliversItsLaunchBeforeItsProcessEnds) {
     namespace WinRT = ::Velmo::Platform::WinRT;
-    ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;
-    ::Velmo::Tools::ServiceSimulator services(Json::parse(R"({"services":{"SystemPropertiesService":{}}})"));
-    services.Start();
-    auto recorded = ::Velmo::Tools::SimulatedSystemProperties::Of(services.Host());
+    namespace Rpc = ::Velmo::Platform::NativeRpc;
+    Rpc::Testing::TempRpcFolder folder;  // before the service: its sockets go first
+    Rpc::ServiceHost service;            // records every command
+    service.AddEndpoint("QXSysInfoRpcEndpoint", R"({"Version":"1.21.0.0"})");
+    service.On("SystemPropertiesService", 17, [](const std::string&, const Rpc::ProgressSink&) {
+        return Rpc::ServiceReply{0, R"({"result":{"launched":true}})"};
+    });
+    service.Start();
+    auto launches = [&] {
+        std::vector<std::string> sent;
+        for (const auto& c : service.Commands())
+            if (c.Module == "SystemPropertiesService" && c.Command == 17) sent.push_back(c.Message);
+        return sent;
+    };
     const std::string build22000 = std::to_string((10ull << 48) | (22000ull << 16));
     for (std::size_t run = 1; run <= 20; ++run) {
         ::Velmo::Testing::TempDir fresh;
@@ -424,12 +433,9 @@ TEST_F(Velmo, EveryBackgroundWakeUpPastTheQuietPeriodDeliversItsLaunchBeforeItsP
                                 R"({"message":"{\"command\":\"SYSTEM_BOOTUP\"}"})"});
         EXPECT_EQ(v.ReadLine(), R"({"Status":"Success","Message":{"response":"thanks"}})");
         EXPECT_EQ(v.Wait(), 0);
-        ASSERT_EQ(recorded->LaunchRequests().size(), run) << "stderr: " << v.Stderr();
+        ASSERT_EQ(launches().size(), run) << "stderr: " << v.Stderr();
     }
-    for (const auto& request : recorded->LaunchRequests()) {
-        EXPECT_EQ(request.Command, 17u);
-        EXPECT_EQ(request.Parameter, "oobe_completed");
-    }
+    for (const auto& message : launches()) EXPECT_EQ(message, R"({"parameter":"oobe_completed"})");
 }
 
 // Work that does not end within the grace is named on standard error and the process goes on ending.
