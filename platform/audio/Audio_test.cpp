@@ -344,8 +344,10 @@ TEST(AudioSimulate, BridgeRequestsDriveTheHardware) {
              {R"({"audio":"addDevice","side":"render"})",
               "The audio simulation \"addDevice\" needs an object \"device\"."},
              {R"({"audio":"unplug"})",
-              "Unknown audio simulation \"unplug\": expected \"setDevice\", \"setPlatform\", \"addDevice\" or "
-              "\"removeDevice\"."},
+              "Unknown audio simulation \"unplug\": expected \"setDevice\", \"setPlatform\", \"setEngine\", "
+              "\"addDevice\" or \"removeDevice\"."},
+             {R"({"audio":"setEngine","apoType":"EFX","property":"IsPowerOn","value":true})",
+              "No sound-effects view model has the APO type \"EFX\"."},
              {R"({"audio":7})", "The audio simulation must be named by a text."},
          }) {
         try {
