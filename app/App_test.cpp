@@ -113,7 +113,7 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
               (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule", "LifecycleModule",
                                      "LocalAppSettingsModule", "UpgradeModule", "DeviceInfoModule", "NetInfo",
                                      "LocalizationModule", "ToastModule", "CameraInfoModule", "NotificationsModule",
-                                     "AppServiceModule", "AudioControlModule"}));
+                                     "AppServiceModule", "AudioControlModule", "AudioModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

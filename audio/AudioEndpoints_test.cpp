@@ -155,6 +155,7 @@ TEST(AudioEvents, DefaultDeviceChanges) {
     AudioHost host(TwoByTwo());
     host.Resolved("Init");
     SimulatedAudio::SetDeviceProperty("r-hp", "RtkRenderEffect.GlobalEQUIVisible", true);
+    host.TakeEvents();  // the equalizer's own event
     SimulatedAudio::SetDeviceProperty("r-hp", "IsDefaultDevice", true);
     Json payload{{"id", "swd-hp"}, {"isDefaultDevice", true}, {"canShowEQ", true}};
     // The speakers losing the role raise nothing.

@@ -10,16 +10,6 @@ namespace QX::AudioControl {
 using AppFramework::Common::ModuleBuilder;
 using AppFramework::Common::ReactModuleTools;
 
-namespace {
-
-// Rejects the operations of the components that this build does not drive yet.
-class NotBuiltError : public std::runtime_error {
-public:
-    NotBuiltError() : std::runtime_error("not built yet") {}
-};
-
-}  // namespace
-
 AudioModule::AudioModule() = default;
 
 void AudioModule::Register(ModuleBuilder<AudioModule>& m) {
@@ -165,85 +155,6 @@ void AudioModule::Initialize(const React::ReactContext& ctx) {
 void AudioModule::Emit(std::vector<Event> events) {
     for (auto& [slot, payload] : events) (*slot)(payload);
 }
-
-// Operations of the components that this build does not drive yet.
-JSValue AudioModule::GetRenderDeviceVolume(Text) { throw NotBuiltError(); }
-JSValue AudioModule::SetRenderDeviceVolume(Text, float) { throw NotBuiltError(); }
-JSValue AudioModule::GetCaptureDeviceVolume() { throw NotBuiltError(); }
-JSValue AudioModule::SetCaptureDeviceVolume(Text, float) { throw NotBuiltError(); }
-JSValue AudioModule::SetRenderDeviceMuteStatus(Text, bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetCaptureDeviceMuteStatus(Text, bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetMasterVolumeRender(float) { throw NotBuiltError(); }
-JSValue AudioModule::GetMasterVolumeRender() { throw NotBuiltError(); }
-JSValue AudioModule::SetMasterVolumeCapture(float) { throw NotBuiltError(); }
-JSValue AudioModule::GetMasterVolumeCapture() { throw NotBuiltError(); }
-JSValue AudioModule::GetMasterMuteRenderStatus() { throw NotBuiltError(); }
-JSValue AudioModule::GetMasterMuteCaptureStatus() { throw NotBuiltError(); }
-JSValue AudioModule::SetMasterMuteRenderStatus(bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetMasterMuteCaptureStatus(bool) { throw NotBuiltError(); }
-JSValue AudioModule::GetVolumeMixerPage() { throw NotBuiltError(); }
-JSValue AudioModule::GetDriverVersion() { throw NotBuiltError(); }
-JSValue AudioModule::GetAudioPropertyPage() { throw NotBuiltError(); }
-JSValue AudioModule::GetDefaultDeviceRender() { throw NotBuiltError(); }
-JSValue AudioModule::SetDefaultDeviceRender(std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::GetDefaultDeviceCapture() { throw NotBuiltError(); }
-JSValue AudioModule::SetDefaultDeviceCapture(std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::GetNoiseCancellationList() { throw NotBuiltError(); }
-JSValue AudioModule::SetMultiVoice(Text, bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetPowerOn(Text, bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetAudioPreset(Text, std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::IsSupportBssGen4() { throw NotBuiltError(); }
-JSValue AudioModule::ShowEq(Text) { throw NotBuiltError(); }
-JSValue AudioModule::SetEQ(Text, std::int32_t, std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::SetEQPreset(Text, std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::GetEQPresets(Text) { throw NotBuiltError(); }
-JSValue AudioModule::GetSelectedPreset(Text) { throw NotBuiltError(); }
-JSValue AudioModule::GetRenderPresetList(Text) { throw NotBuiltError(); }
-JSValue AudioModule::AddNewPreset(Text) { throw NotBuiltError(); }
-JSValue AudioModule::GetEQ(Text) { throw NotBuiltError(); }
-JSValue AudioModule::GetEQMinMax(Text) { throw NotBuiltError(); }
-JSValue AudioModule::GetPresetStatus(Text) { throw NotBuiltError(); }
-JSValue AudioModule::DeleteEQPreset(Text) { throw NotBuiltError(); }
-JSValue AudioModule::EditCurrentPreset(Text, Text) { throw NotBuiltError(); }
-JSValue AudioModule::SaveEQPreset(Text, Text) { throw NotBuiltError(); }
-JSValue AudioModule::DupeEQPreset(Text) { throw NotBuiltError(); }
-JSValue AudioModule::InitSR() { throw NotBuiltError(); }
-JSValue AudioModule::DisableSR() { throw NotBuiltError(); }
-JSValue AudioModule::GetSRStatus() { throw NotBuiltError(); }
-JSValue AudioModule::SetSRBass(std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::SetSRTreble(std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::SetSRClarity(std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::SetSRPowerStatus(bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetContentType(std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::GetImmersiveAudioEnabled() { throw NotBuiltError(); }
-JSValue AudioModule::GetImmersiveAudioStatus() { throw NotBuiltError(); }
-JSValue AudioModule::ToggleImmersiveAudio(bool) { throw NotBuiltError(); }
-JSValue AudioModule::ToggleAudioPreset(bool) { throw NotBuiltError(); }
-JSValue AudioModule::GetCurrentAudioPreset() { throw NotBuiltError(); }
-JSValue AudioModule::RestoreDefaultSpeakerConfigurationSE() { throw NotBuiltError(); }
-JSValue AudioModule::SetSpeakerTrim(Text, std::int32_t, std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::IsChannelConfigureEnabled() { throw NotBuiltError(); }
-JSValue AudioModule::IsSpeakerConfigureSupported() { throw NotBuiltError(); }
-JSValue AudioModule::RestoreDefaultSpeakerConfiguration() { throw NotBuiltError(); }
-JSValue AudioModule::SpeakerConfigurationDeviceList() { throw NotBuiltError(); }
-JSValue AudioModule::SetSpeakerEnable(Text, Text, bool) { throw NotBuiltError(); }
-JSValue AudioModule::SetSupportChannelConfigureItemSelectedIndex(Text, std::int32_t) { throw NotBuiltError(); }
-JSValue AudioModule::SetSpeakerDistance(Text, Text, Text) { throw NotBuiltError(); }
-JSValue AudioModule::GetMultiStreamEnabled() { throw NotBuiltError(); }
-JSValue AudioModule::SetMultiStreamEnabled(bool) { throw NotBuiltError(); }
-JSValue AudioModule::GlobalRenderAinrEnable() { throw NotBuiltError(); }
-JSValue AudioModule::SetGlobalRenderAinrEnable(bool) { throw NotBuiltError(); }
-JSValue AudioModule::SupportSpeakerSwap() { throw NotBuiltError(); }
-JSValue AudioModule::GetEnableSpeakerSwap() { throw NotBuiltError(); }
-JSValue AudioModule::EnableSpeakerSwap(bool) { throw NotBuiltError(); }
-
-// Hooks of the speaker-configuration, equalizer and microphone pages: subscribed where their pages need
-// them; they raise nothing until those pages are driven.
-void AudioModule::SpeakerConfigEnablehandler(const std::string&, const DevicePtr&) {}
-void AudioModule::SpeakerConfigDistanceHandler(const std::string&, const DevicePtr&) {}
-void AudioModule::SpeakerConfigTrimHandler(const std::string&, const DevicePtr&) {}
-void AudioModule::AdvancedEqualizerChangeHandler(const std::string&, const DevicePtr&) {}
-void AudioModule::MicrophoneNoiseCancellationChangeHandler(const std::string&, const DevicePtr&) {}
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
     return AppFramework::Common::ProviderOf<AudioModule>("QX.AudioControl.ReactPackageProvider");
