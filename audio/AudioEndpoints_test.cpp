@@ -13,11 +13,6 @@ std::vector<std::string> Names(const Events& events) {
     for (const auto& [name, payload] : events) out.push_back(name);
     return out;
 }
-std::vector<std::string> Keys(const Json& entry) {
-    std::vector<std::string> out;
-    for (auto it = entry.begin(); it != entry.end(); ++it) out.push_back(it.key());
-    return out;
-}
 }  // namespace
 
 TEST(AudioInit, WithoutAnAudioSectionResolvesFalseAndLaterChangesRaiseNothing) {

@@ -193,8 +193,7 @@ void AudioModule::EqualizerChangeHandler(const std::string& propertyName, const 
         current = currentDevice;
     }
     auto info = viewModel->EndpointInfo();
-    if (!info) throw std::runtime_error("The view model is not bound to an endpoint.");
-    if (info->ID() != current) return;
+    if (!info || info->ID() != current) return;  // not bound, or bound to another endpoint: no event
     if (propertyName != "ContentType" && propertyName != "IsPowerOn" && propertyName != "EnableEQ" &&
         propertyName != "EndpointInfo")
         return;
