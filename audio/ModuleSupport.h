@@ -1,20 +1,17 @@
 #pragma once
 // Helpers shared by the audio module's files (internal to audio/).
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "platform/audio/RtkAudioCore.h"
+#include "platform/core/DiagnosticConsole.h"
 
 namespace QX::AudioControl::Detail {
 
 inline std::string OrEmpty(const std::optional<std::string>& t) { return t.value_or(std::string()); }
 
-// A line of the diagnostic console (standard error).
-inline void ConsoleLine(std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
+inline void ConsoleLine(std::string_view line) { ::Velmo::Platform::DiagnosticConsole::WriteLine(line); }
 
 // Runs fn; its failure becomes the console line "<label> error: <message>" and goes no further.
 template <class Fn>

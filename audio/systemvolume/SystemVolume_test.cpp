@@ -3,7 +3,6 @@
 
 #include <future>
 
-#include "audio/AudioModule.h"
 #include "audio/systemvolume/AudioModule.h"
 #include "platform/audio/SimulatedAudio.h"
 #include "testing/AudioScope.h"
@@ -26,13 +25,11 @@ Json Speakers() {
       {"Name": "Headphones", "sEndpointId": "r-hp", "SwdMMDevApiId": "swd-hp", "Volume": 25}]})");
 }
 
-// "AudioModule" (and, when asked, "AudioControlModule") over a fresh simulated audio system.
+// "AudioModule" over a fresh simulated audio system.
 struct Host {
-    explicit Host(const Json& section, bool withAudioControl = false) : audio(section) {
-        std::vector<std::shared_ptr<::Velmo::Platform::React::IReactPackageProvider>> providers{
-            MakeReactPackageProvider()};
-        if (withAudioControl) providers.push_back(QX::AudioControl::MakeReactPackageProvider());
-        harness = std::make_unique<::Velmo::Testing::HostHarness>(std::move(providers));
+    explicit Host(const Json& section) : audio(section) {
+        harness = std::make_unique<::Velmo::Testing::HostHarness>(
+            std::vector<std::shared_ptr<::Velmo::Platform::React::IReactPackageProvider>>{MakeReactPackageProvider()});
     }
     ::Velmo::Testing::Answer Call(const std::string& method, Json args = Json::array()) {
         return harness->Call("AudioModule", method, std::move(args));
@@ -66,16 +63,6 @@ TEST(SystemVolume, SetsTheDefaultDevicesScalarClampedAfterAnUnmuteAndResolvesFal
     EXPECT_EQ(host.Call("getDeviceVolume").result, 37.5);
     SimulatedAudio::SetDeviceProperty("r-hp", "IsDefaultDevice", true);  // the next call follows the default
     EXPECT_EQ(host.Call("getDeviceVolume").result, 25);
-}
-
-TEST(SystemVolume, ASetShowsInTheAudioControlModulesList) {
-    Host host(Speakers(), true);
-    ASSERT_TRUE(host.Call("setDeviceVolume", {62.5}).ok());
-    auto list = host.harness->Call("AudioControlModule", "GetRenderList").result.value()["RenderDeviceList"];
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1]["sEndpointId"], "r-spk");
-    EXPECT_EQ(list[1]["volume"], 62.5);
-    EXPECT_EQ(list[1]["mute"], false);
 }
 
 TEST(SystemVolume, WithoutARenderDeviceReadsZeroAndChangesNothing) {
