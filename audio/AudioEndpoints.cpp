@@ -33,14 +33,25 @@ void AudioModule::SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& objec
     subscriptions_[key] = Subscription{object, object->PropertyChanged().Add(std::move(handler))};
 }
 
-void AudioModule::SubscribeDeviceLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
-                                        DeviceHandler handler, const DevicePtr& device) {
-    SubscribeLocked(object, kind,
-                    [weak = weak_from_this(), name, handler, weakDevice = std::weak_ptr(device)](const std::string& p) {
-                        auto self = weak.lock();
-                        auto d = weakDevice.lock();
-                        if (self && d) Guarded(name, [&] { ((*self).*handler)(p, d); });
-                    });
+namespace {
+// The device under an endpoint id of a map, or the failures the a map gives.
+DevicePtr Lookup(const std::map<std::string, DevicePtr>& map, const Text& deviceId) {
+    if (!deviceId) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("key"));
+    auto it = map.find(*deviceId);
+    if (it == map.end())
+        throw std::out_of_range("The given key '" + *deviceId + "' was not present in the dictionary.");
+    return it->second;
+}
+}  // namespace
+
+DevicePtr AudioModule::RenderDevice(const Text& deviceId) const {
+    std::lock_guard lock(mutex_);
+    return Lookup(deviceList, deviceId);
+}
+
+DevicePtr AudioModule::CaptureDevice(const Text& deviceId) const {
+    std::lock_guard lock(mutex_);
+    return Lookup(captureList, deviceId);
 }
 
 void AudioModule::AddLocked(std::map<std::string, DevicePtr>& map, const DevicePtr& device) {
@@ -66,15 +77,15 @@ bool AudioModule::Init() {
     captureList.clear();
     deviceList.clear();
     for (const auto& device : platform->RenderDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Render, "RenderDeviceChangeHandler",
-                              &AudioModule::RenderDeviceChangeHandler, device);
+        SubscribeLocked(device, Handler::Render, "RenderDeviceChangeHandler", &AudioModule::RenderDeviceChangeHandler,
+                        device);
         SubscribeSpeakerLocked(device);
         SubscribeEqualizerLocked(device);
         AddLocked(deviceList, device);
     }
     for (const auto& device : platform->CaptureDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Capture, "CaptureListChangeHandler",
-                              &AudioModule::CaptureListChangeHandler, device);
+        SubscribeLocked(device, Handler::Capture, "CaptureListChangeHandler", &AudioModule::CaptureListChangeHandler,
+                        device);
         SubscribeMicrophoneLocked(device);
         AddLocked(captureList, device);
     }
@@ -84,24 +95,23 @@ bool AudioModule::Init() {
 
 void AudioModule::SubscribeSpeakerLocked(const DevicePtr& device) {
     auto configure = device->SpeakerConfigure()->AD()->SpeakerConfigure();
-    SubscribeDeviceLocked(configure, Handler::SpeakerEnable, "SpeakerConfigEnablehandler",
-                          &AudioModule::SpeakerConfigEnablehandler, device);
+    SubscribeLocked(configure, Handler::SpeakerEnable, "SpeakerConfigEnablehandler",
+                    &AudioModule::SpeakerConfigEnablehandler, device);
     // The room setting's handling: distances, then trims, for every notification.
-    SubscribeDeviceLocked(configure->RoomSetting(), Handler::SpeakerDistance, "SpeakerConfigDistanceHandler",
-                          &AudioModule::SpeakerConfigDistanceHandler, device);
-    SubscribeDeviceLocked(configure->RoomSetting(), Handler::SpeakerTrim, "SpeakerConfigTrimHandler",
-                          &AudioModule::SpeakerConfigTrimHandler, device);
+    SubscribeLocked(configure->RoomSetting(), Handler::SpeakerDistance, "SpeakerConfigDistanceHandler",
+                    &AudioModule::SpeakerConfigDistanceHandler, device);
+    SubscribeLocked(configure->RoomSetting(), Handler::SpeakerTrim, "SpeakerConfigTrimHandler",
+                    &AudioModule::SpeakerConfigTrimHandler, device);
 }
 
 void AudioModule::SubscribeMicrophoneLocked(const DevicePtr& device) {
-    SubscribeDeviceLocked(device->RtkCaptureBssEffect(), Handler::Microphone,
-                          "MicrophoneNoiseCancellationChangeHandler",
-                          &AudioModule::MicrophoneNoiseCancellationChangeHandler, device);
+    SubscribeLocked(device->RtkCaptureBssEffect(), Handler::Microphone, "MicrophoneNoiseCancellationChangeHandler",
+                    &AudioModule::MicrophoneNoiseCancellationChangeHandler, device);
 }
 
 void AudioModule::SubscribeEqualizerLocked(const DevicePtr& device) {
-    SubscribeDeviceLocked(device->RtkRenderEffect(), Handler::AdvancedEq, "AdvancedEqualizerChangeHandler",
-                          &AudioModule::AdvancedEqualizerChangeHandler, device);
+    SubscribeLocked(device->RtkRenderEffect(), Handler::AdvancedEq, "AdvancedEqualizerChangeHandler",
+                    &AudioModule::AdvancedEqualizerChangeHandler, device);
 }
 
 DevicePtr AudioModule::DefaultCaptureDevice() {
@@ -170,14 +180,14 @@ void AudioModule::DeviceListChangeHandler() {
     deviceList.clear();
     currentCaptureDevice = nullptr;
     for (const auto& device : platform->CaptureDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Capture, "CaptureListChangeHandler",
-                              &AudioModule::CaptureListChangeHandler, device);
+        SubscribeLocked(device, Handler::Capture, "CaptureListChangeHandler", &AudioModule::CaptureListChangeHandler,
+                        device);
         AddLocked(captureList, device);
         if (device->IsDefaultDevice()) currentCaptureDevice = device;
     }
     for (const auto& device : platform->RenderDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Render, "RenderDeviceChangeHandler",
-                              &AudioModule::RenderDeviceChangeHandler, device);
+        SubscribeLocked(device, Handler::Render, "RenderDeviceChangeHandler", &AudioModule::RenderDeviceChangeHandler,
+                        device);
         SubscribeEqualizerLocked(device);
         AddLocked(deviceList, device);
     }

@@ -17,11 +17,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "audio/ModuleSupport.h"
 #include "framework/common/ModuleBuilder.h"
 #include "platform/audio/DTSApo4xWinRTComponent.h"
 #include "platform/audio/RtkAudioCore.h"
@@ -187,7 +189,7 @@ public:
     void AdvancedEqualizerChangeHandler(const std::string& propertyName, const DevicePtr& device);
     void MicrophoneNoiseCancellationChangeHandler(const std::string& propertyName, const DevicePtr& device);
     // The engine's: a band of EQViewModels, a view-model member, a user parameter of EFX.
-    void EngineEqualizerChangeHandler(const std::string& propertyName);
+    void EngineEqualizerChangeHandler(const std::string& propertyName, const ViewModelPtr& viewModel);
     void EqualizerChangeHandler(const std::string& propertyName, const ViewModelPtr& viewModel);
     void EqualizerValueChangeHandler(const std::string& propertyName, const ViewModelPtr& viewModel);
 
@@ -220,12 +222,9 @@ private:
         ::Velmo::Platform::WinRT::EventToken token;
     };
     using Event = std::pair<const EventSlot*, JSValue>;
-    using DeviceHandler = void (AudioModule::*)(const std::string&, const DevicePtr&);
 
     void SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind,
                          std::function<void(const std::string&)> handler);
-    void SubscribeDeviceLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
-                               DeviceHandler handler, const DevicePtr& device);
     void AddLocked(std::map<std::string, DevicePtr>& map, const DevicePtr& device);
     DevicePtr RenderDevice(const Text& deviceId) const;
     DevicePtr CaptureDevice(const Text& deviceId) const;
@@ -238,8 +237,17 @@ private:
     ViewModelPtr RequireEFX() const;
     ViewModelPtr RequireSFX() const;
     bool EngineEqualizerOn() const;
-    // Posts a speaker handler's work to the UI dispatcher; a failure to post goes to the diagnostic console.
-    void PostSpeakerWork(const char* handler, std::function<void()> work);
+    // A speaker handler: posts to the UI dispatcher the work that, for a property among `names`, emits
+    // `event` with the values `add` reads and "id"; a failure to post goes to the diagnostic console.
+    void PostSpeakerEvent(const char* handler, const std::string& propertyName, const DevicePtr& item,
+                          std::span<const std::string_view> names, void (*add)(JSValue&, const DevicePtr&),
+                          EventSlot AudioModule::*event);
+    // Subscribes `handler` of the module, called with the property name and `target`, to the object's
+    // notifications (one subscription per object and kind); a failure is written to the console.
+    template <class T>
+    void SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
+                         void (AudioModule::*handler)(const std::string&, const std::shared_ptr<T>&),
+                         const std::shared_ptr<T>& target);
     // Steps 2 to 4 of the device handlers: records a device's first values and reports volume and mute.
     bool VolumeEventLocked(const std::string& propertyName, const Rtk::RAudioDevice& device, const EventSlot& event,
                            std::vector<Event>& events);
@@ -266,6 +274,20 @@ private:
     JSValue RealTekDeviceList = JSValue::array();
     std::map<std::pair<const void*, Handler>, Subscription> subscriptions_;
 };
+
+template <class T>
+void AudioModule::SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
+                                  void (AudioModule::*handler)(const std::string&, const std::shared_ptr<T>&),
+                                  const std::shared_ptr<T>& target) {
+    // The subscription keeps neither the module nor the target alive.
+    SubscribeLocked(object, kind,
+                    [weak = weak_from_this(), name, handler, weakTarget = std::weak_ptr(target)](const std::string& p) {
+                        auto self = weak.lock();
+                        auto t = weakTarget.lock();
+                        if (self && t)
+                            Detail::Guarded(std::string("AudioControl.") + name, [&] { ((*self).*handler)(p, t); });
+                    });
+}
 
 // The package provider of "AudioControlModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();

@@ -69,15 +69,13 @@ JSValue AudioModule::SetEQ(Text deviceId, std::int32_t level, std::int32_t value
 
 JSValue AudioModule::GetEQ(Text deviceId) {
     if (EngineEqualizerOn()) {
-        auto bands = RequireEFX()->EQViewModels();
+        auto efx = RequireEFX();
+        auto bands = efx->EQViewModels();
         {
             std::lock_guard lock(mutex_);
             for (const auto& band : bands)
-                SubscribeLocked(band, Handler::EngineBand, [weak = weak_from_this()](const std::string& p) {
-                    if (auto self = weak.lock())
-                        Detail::Guarded("AudioControl.EngineEqualizerChangeHandler",
-                                        [&] { self->EngineEqualizerChangeHandler(p); });
-                });
+                SubscribeLocked(band, Handler::EngineBand, "EngineEqualizerChangeHandler",
+                                &AudioModule::EngineEqualizerChangeHandler, efx);
         }
         if (bands.size() < static_cast<std::size_t>(kBands))
             throw std::out_of_range("The engine has fewer than ten equalizer bands.");
@@ -148,8 +146,8 @@ void AudioModule::AdvancedEqualizerChangeHandler(const std::string&, const Devic
                                                {"equalizer", Gains(*effect)}});
 }
 
-void AudioModule::EngineEqualizerChangeHandler(const std::string&) {
-    auto bands = RequireEFX()->EQViewModels();
+void AudioModule::EngineEqualizerChangeHandler(const std::string&, const ViewModelPtr& viewModel) {
+    auto bands = viewModel->EQViewModels();
     Capture_Advanced_Equalizer_Changed(JSValue{{"equalizer", Values(bands, bands.size())}});
 }
 

@@ -107,14 +107,8 @@ JSValue AudioModule::GetSRStatus() {
     {
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < kUserParams; ++i)
-            SubscribeLocked(params[i], Handler::EngineValue,
-                            [weak = weak_from_this(), vm = std::weak_ptr(efx)](const std::string& p) {
-                                auto self = weak.lock();
-                                auto model = vm.lock();
-                                if (self && model)
-                                    Detail::Guarded("AudioControl.EqualizerValueChangeHandler",
-                                                    [&] { self->EqualizerValueChangeHandler(p, model); });
-                            });
+            SubscribeLocked(params[i], Handler::EngineValue, "EqualizerValueChangeHandler",
+                            &AudioModule::EqualizerValueChangeHandler, efx);
     }
     JSValue values = JSValue::object();
     AddUserParams(values, *efx);

@@ -2,6 +2,7 @@
 // with its distances and trims, and the three change events.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <stdexcept>
 
 #include "audio/AudioModule.h"
@@ -68,16 +69,14 @@ constexpr std::string_view kDistanceNames[] = {"SpkDistance0", "SpkDistance1", "
 constexpr std::string_view kTrimNames[] = {"SpkTrim0", "SpkTrim1", "SpkTrim2", "SpkTrim3",
                                            "SpkTrim4", "SpkTrim5", "SpkTrim6", "SpkTrim7"};
 
-template <std::size_t N>
-bool Among(const std::string_view (&names)[N], const std::string& name) {
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
 // The configuration and the device owning it, reached as the module always reaches them.
 std::shared_ptr<Configure> ConfigurationOf(const DevicePtr& device) {
     return device->SpeakerConfigure()->AD()->SpeakerConfigure();
 }
 
+void AddSwitches(JSValue& object, const Configure& configure) {
+    for (const auto& s : kSwitches) object[s.key] = (configure.*(s.read))();
+}
 void AddDistances(JSValue& object, const Rtk::RRoomSetting& room) {
     for (std::int32_t s : kDistanceSpeakers) object["spkDistance" + std::to_string(s)] = OrEmpty(room.SpkDistance(s));
 }
@@ -100,7 +99,7 @@ JSValue AudioModule::getJsonItem(const DevicePtr& item, std::int32_t numChannels
     record["nChItemSel"] = owner->SupportChannelConfigureItemSelectedIndex();
     record["currentChannelCount"] = numChannels;
     record["playingSpeaker"] = configure->PlayingSpeaker();
-    for (const auto& s : kSwitches) record[s.key] = ((*configure).*(s.read))();
+    AddSwitches(record, *configure);
     record["roomCorrectionVisible"] = configure->RoomCorrectionVisible();
     record["roomCorrectionEnable"] = room->RoomCorrectionEnable();
     record["isUseFeet"] = room->IsScaleUnitMeter();  // true for metres, the key's name notwithstanding
@@ -193,8 +192,17 @@ JSValue AudioModule::RestoreDefaultSpeakerConfiguration() {
     return true;
 }
 
-void AudioModule::PostSpeakerWork(const char* handler, std::function<void()> work) {
+void AudioModule::PostSpeakerEvent(const char* handler, const std::string& propertyName, const DevicePtr& item,
+                                   std::span<const std::string_view> names, void (*add)(JSValue&, const DevicePtr&),
+                                   EventSlot AudioModule::*event) {
     // The work item reads the component when it runs; its failure goes to the console like a posting one.
+    auto work = [self = shared_from_this(), propertyName, item, names, add, event] {
+        if (std::find(names.begin(), names.end(), propertyName) == names.end()) return;
+        JSValue payload = JSValue::object();
+        add(payload, item);
+        payload["id"] = OrEmpty(item->sEndpointId());
+        ((*self).*event)(payload);
+    };
     try {
         UIDispatcher().Post([handler, work = std::move(work)] { Detail::Guarded(handler, work); });
     } catch (const std::exception& e) {
@@ -203,34 +211,26 @@ void AudioModule::PostSpeakerWork(const char* handler, std::function<void()> wor
 }
 
 void AudioModule::SpeakerConfigEnablehandler(const std::string& propertyName, const DevicePtr& item) {
-    PostSpeakerWork("SpeakerConfigEnablehandler", [self = shared_from_this(), propertyName, item] {
-        if (!Among(kEnableNames, propertyName)) return;
-        auto configure = ConfigurationOf(item);
-        JSValue payload = JSValue::object();
-        for (const auto& s : kSwitches) payload[s.key] = ((*configure).*(s.read))();
-        payload["id"] = OrEmpty(item->sEndpointId());
-        self->Speaker_Config_Enable_Changed(payload);
-    });
+    PostSpeakerEvent(
+        "SpeakerConfigEnablehandler", propertyName, item, kEnableNames,
+        [](JSValue& payload, const DevicePtr& device) { AddSwitches(payload, *ConfigurationOf(device)); },
+        &AudioModule::Speaker_Config_Enable_Changed);
 }
 
 void AudioModule::SpeakerConfigDistanceHandler(const std::string& propertyName, const DevicePtr& item) {
-    PostSpeakerWork("SpeakerConfigDistanceHandler", [self = shared_from_this(), propertyName, item] {
-        if (!Among(kDistanceNames, propertyName)) return;
-        JSValue payload = JSValue::object();
-        AddDistances(payload, *ConfigurationOf(item)->RoomSetting());
-        payload["id"] = OrEmpty(item->sEndpointId());
-        self->Speaker_Config_Distance_Changed(payload);
-    });
+    PostSpeakerEvent(
+        "SpeakerConfigDistanceHandler", propertyName, item, kDistanceNames,
+        [](JSValue& payload, const DevicePtr& device) {
+            AddDistances(payload, *ConfigurationOf(device)->RoomSetting());
+        },
+        &AudioModule::Speaker_Config_Distance_Changed);
 }
 
 void AudioModule::SpeakerConfigTrimHandler(const std::string& propertyName, const DevicePtr& item) {
-    PostSpeakerWork("SpeakerConfigTrimHandler", [self = shared_from_this(), propertyName, item] {
-        if (!Among(kTrimNames, propertyName)) return;
-        JSValue payload = JSValue::object();
-        AddTrims(payload, *ConfigurationOf(item)->RoomSetting());
-        payload["id"] = OrEmpty(item->sEndpointId());
-        self->Speaker_Config_Trim_Changed(payload);
-    });
+    PostSpeakerEvent(
+        "SpeakerConfigTrimHandler", propertyName, item, kTrimNames,
+        [](JSValue& payload, const DevicePtr& device) { AddTrims(payload, *ConfigurationOf(device)->RoomSetting()); },
+        &AudioModule::Speaker_Config_Trim_Changed);
 }
 
 }  // namespace QX::AudioControl

@@ -41,15 +41,6 @@ std::string DefaultId(const Rtk::DeviceList& list, std::int32_t index) {
 
 }  // namespace
 
-DevicePtr AudioModule::CaptureDevice(const Text& deviceId) const {
-    if (!deviceId) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("key"));
-    std::lock_guard lock(mutex_);
-    auto it = captureList.find(*deviceId);
-    if (it == captureList.end())
-        throw std::out_of_range("The given key '" + *deviceId + "' was not present in the dictionary.");
-    return it->second;
-}
-
 JSValue AudioModule::GetRenderDeviceVolume(Text deviceId) {
     return static_cast<double>(RenderDevice(deviceId)->Volume());
 }
