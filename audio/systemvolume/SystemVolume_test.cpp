@@ -95,20 +95,20 @@ TEST(SystemVolume, OnlyAFailingHelperRejects) {
 TEST(SystemVolume, TheActivationWaitEndsAfterFiveSecondsOnTheClockAndALateCompletionIsHarmless) {
     ::Velmo::Testing::ManualClockScope clock;
     Host host(Speakers());
-    SimulatedAudio::HoldActivations(true);
+    SimulatedAudio::HoldActivationsForTesting(true);
     auto read = std::async(std::launch::async, [&] { return host.Call("getDeviceVolume"); });
-    SimulatedAudio::WaitForHeldActivations(1);
+    SimulatedAudio::WaitForHeldActivationsForTesting(1);
     clock->Advance(std::chrono::milliseconds(4999));
     EXPECT_EQ(read.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
     clock->Advance(std::chrono::milliseconds(1));
     EXPECT_EQ(read.get().result, 0);
-    SimulatedAudio::HoldActivations(false);  // the late completion reaches only its own handler
+    SimulatedAudio::HoldActivationsForTesting(false);  // the late completion reaches only its own handler
 
     // A delayed completion is waited for.
-    SimulatedAudio::HoldActivations(true);
+    SimulatedAudio::HoldActivationsForTesting(true);
     auto set = std::async(std::launch::async, [&] { return host.Call("setDeviceVolume", {80}); });
-    SimulatedAudio::WaitForHeldActivations(1);
-    SimulatedAudio::HoldActivations(false);
+    SimulatedAudio::WaitForHeldActivationsForTesting(1);
+    SimulatedAudio::HoldActivationsForTesting(false);
     EXPECT_EQ(set.get().result, false);
     EXPECT_EQ(host.Call("getDeviceVolume").result, 80);
 }

@@ -31,11 +31,11 @@ void SimulatedAudio::SetEngineProperty(const std::string& apoType, const std::st
     AudioSystem::Current()->SetEngineProperty(apoType, member, value);
 }
 
-void SimulatedAudio::HoldActivations(bool hold) { AudioSystem::Current()->HoldActivations(hold); }
+void SimulatedAudio::HoldActivationsForTesting(bool hold) { AudioSystem::Current()->HoldActivations(hold); }
 
-std::size_t SimulatedAudio::HeldActivations() { return AudioSystem::Current()->HeldActivations(); }
+std::size_t SimulatedAudio::HeldActivationsForTesting() { return AudioSystem::Current()->HeldActivations(); }
 
-void SimulatedAudio::WaitForHeldActivations(std::size_t count) {
+void SimulatedAudio::WaitForHeldActivationsForTesting(std::size_t count) {
     AudioSystem::Current()->WaitForHeldActivations(count);
 }
 

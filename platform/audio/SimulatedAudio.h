@@ -82,10 +82,11 @@ public:
     // "UserParamViewModels.0.Value", "EQViewModels.3.Value", "EndpointInfo" (an endpoint id or null)).
     static void SetEngineProperty(const std::string& apoType, const std::string& member, const Json& value);
 
-    // Core-audio activations: while held, completions wait (HeldActivations counts them) until released.
-    static void HoldActivations(bool hold);
-    static std::size_t HeldActivations();
-    static void WaitForHeldActivations(std::size_t count);  // until at least `count` are held
+    // Core-audio activations: while held, completions wait (HeldActivationsForTesting counts them) until
+    // released; tests only.
+    static void HoldActivationsForTesting(bool hold);
+    static std::size_t HeldActivationsForTesting();
+    static void WaitForHeldActivationsForTesting(std::size_t count);  // until at least `count` are held
 
     // The bridge's {"simulate":{"audio":...}} request: "setDevice" (id, property, value), "setPlatform"
     // (property, value), "setEngine" (apoType, property, value), "addDevice" (side "render" or
