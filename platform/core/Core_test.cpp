@@ -42,6 +42,17 @@ TEST(ManualClock, WallTimeMovesWithSteadyTime) {
     EXPECT_EQ(clock.WallNow() - wall, 90s);
 }
 
+TEST(ManualClock, WaitForPendingReturnsOnceAnotherThreadScheduled) {
+    ManualClock clock;
+    EXPECT_FALSE(clock.WaitForPending(1, 0ms));
+    std::promise<void> fired;
+    std::thread waiter([&] { clock.ScheduleAfter(10s, [&] { fired.set_value(); }); });
+    EXPECT_TRUE(clock.WaitForPending(1, 60s));
+    clock.Advance(10s);
+    fired.get_future().get();
+    waiter.join();
+}
+
 TEST(Timer, CancelPreventsTheCallbackOnceAndOnlyBeforeItRuns) {
     ManualClock clock;
     int ran = 0;
