@@ -183,6 +183,8 @@ TEST(TextForms, SlotsAndCaseFolding) {
                                "STRASSE"));
     EXPECT_FALSE(Text::EqualsIgnoreCase("a", "b"));
     EXPECT_TRUE(Text::EqualsIgnoreCase("oobe_COMPLETED", "OOBE_completed"));
+    // Invariant upper case: "i" is "I" whatever the culture; letters beyond ASCII are upper-cased too.
+    EXPECT_EQ(Text::UpperInvariant("pellix 1d4c_\xC3\xA9"), "PELLIX 1D4C_\xC3\x89");
 }
 
 TEST(TextForms, TimeOfDayIsTwoDigitTwentyFourHour) {
