@@ -52,11 +52,11 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     using SDKs::SmbiosSDK::SMBiosHelper;
     EXPECT_THAT(SMBiosHelper::ReadString(0, 5).get(), ElementsAre("QXB1.21"));
     EXPECT_THAT(SMBiosHelper::ReadString(1, 6).get(), ElementsAre("Kaviro 14 Gen 2"));
-    EXPECT_THAT(SMBiosHelper::ReadString(2, 5).get(), ElementsAre("QX-MB-2207"));
+    EXPECT_THAT(SMBiosHelper::ReadString(2, 5).get(), ElementsAre("22A7"));
     EXPECT_THAT(SMBiosHelper::ReadWord(0, 6).get(), ElementsAre(0xE800));
 
     using SDKs::WMISDK::WMIHelper;
-    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");
+    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "22A7");
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration",
                                                                "Name = 'WakeOnLAN'", "ROOT\\QX\\InstrumentedBIOS")
                   .get(),
