@@ -350,6 +350,31 @@ TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{1, 5}, {2, 4}, {3, 3}, {4, 2}}));
 }
 
+TEST_F(Velmo, DiagnosticLinesReachTheTraceFileAndATraceFileThatCannotOpenIsOnlyReported) {
+    auto trace = data.Path() / "trace.jsonl";
+    env["VELMO_TRACE_FILE"] = trace.string();
+    env["VELMO_DATA_DIR"] = "/dev/null/velmo";
+    VelmoProcess failing(env);
+    EXPECT_EQ(failing.Wait(), 1);
+    std::ifstream f(trace);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) {
+        auto j = Json::parse(l);
+        if (j["provider"] == "Velmo-Platform-DiagnosticConsole" && j["event"] == "Line")
+            lines.push_back(j["payload"]["message"].get<std::string>());
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0] + "\n", failing.Stderr());
+
+    env["VELMO_DATA_DIR"] = data.Str();
+    env["VELMO_TRACE_FILE"] = (data.Path() / "missing" / "trace.jsonl").string();
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalAppSettingsModule", "setItem", {"k", "v"})["result"], nullptr);
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Stderr(), "velmo: cannot open trace file " + (data.Path() / "missing" / "trace.jsonl").string() + "\n");
+}
+
 TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
     VelmoProcess v(env);
     v.Send("not json");

@@ -1,9 +1,11 @@
 // "Init", the endpoint lists and the handlers that turn the audio core's change notifications into events.
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "audio/AudioModule.h"
 #include "audio/CheckedTruncation.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 
 namespace QX::AudioControl {
@@ -18,10 +20,9 @@ void Guarded(std::string_view handler, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "AudioControl.%.*s error: %s\n", static_cast<int>(handler.size()), handler.data(),
-                     e.what());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("AudioControl.{} error: {}", handler, e.what()));
     } catch (...) {
-        std::fprintf(stderr, "AudioControl.%.*s error\n", static_cast<int>(handler.size()), handler.data());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("AudioControl.{} error", handler));
     }
 }
 

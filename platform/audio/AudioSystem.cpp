@@ -1,11 +1,13 @@
 #include "platform/audio/AudioSystem.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
 #include "platform/core/Clock.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/etw/EventProvider.h"
 #include "platform/json/MachineProfile.h"
 
@@ -351,9 +353,9 @@ void AudioSystem::Deliver(std::function<void()> raise) {
         try {
             raise();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmo: an audio change handler failed: %s\n", e.what());
+            DiagnosticConsole::WriteLine(fmt::format("velmo: an audio change handler failed: {}", e.what()));
         } catch (...) {
-            std::fprintf(stderr, "velmo: an audio change handler failed\n");
+            DiagnosticConsole::WriteLine("velmo: an audio change handler failed");
         }
         std::lock_guard lock(self->idleMutex_);
         if (--self->pending_ == 0) self->idle_.notify_all();

@@ -1,10 +1,12 @@
 #include "platform/react/ReactInstance.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <future>
 #include <map>
 #include <set>
 
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 
 namespace Velmo::Platform::React {
@@ -156,9 +158,10 @@ void ReactInstance::Call(const std::string& module, const std::string& method, J
             try {
                 f->second(margs);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "velmo: %s.%s failed: %s\n", module.c_str(), method.c_str(), e.what());
+                ::Velmo::Platform::DiagnosticConsole::WriteLine(
+                    fmt::format("velmo: {}.{} failed: {}", module, method, e.what()));
             } catch (...) {
-                std::fprintf(stderr, "velmo: %s.%s failed\n", module.c_str(), method.c_str());
+                ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: {}.{} failed", module, method));
             }
             return;
         }

@@ -15,7 +15,7 @@ public:
     static void SetApiContract(const std::string& contractName, bool present, std::uint16_t majorVersion = 1,
                                std::uint16_t minorVersion = 0);
     // Forgets every test setting.
-    static void ResetForTests();
+    static void ResetForTesting();
 };
 
 }  // namespace Velmo::Platform::WinRT

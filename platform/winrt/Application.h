@@ -113,7 +113,7 @@ public:
     // Test control: later restart requests are refused with this reason, or accepted (nullopt, the default).
     static void SetRestartAnswer(std::optional<AppRestartFailureReason> refusal);
     // The arguments of the last restart request, if any (for tests).
-    static std::optional<std::string> LastRestartArguments();
+    static std::optional<std::string> LastRestartArgumentsForTesting();
 };
 
 class ApplicationHost {

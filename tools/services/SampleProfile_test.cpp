@@ -22,17 +22,11 @@ using ::testing::ElementsAre;
 
 class SampleProfileTest : public SimulatorTest {
 protected:
-    void ServeSample() {
-        std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-        simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-        simulator->Start();
-    }
+    void ServeSample() { ServeFile(VELMO_SAMPLE_PROFILE); }
 };
 
 TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
-    std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-    simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-    simulator->Start();
+    ServeSample();
 
     using SDKs::FileSystemSDK::FileSystemHelper;
     EXPECT_THAT(*FileSystemHelper::ReadTextFileAsync("C:\\ProgramData\\QX\\Kaviro\\Readme.txt").get(),
@@ -54,6 +48,7 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     EXPECT_THAT(SMBiosHelper::ReadString(1, 6).get(), ElementsAre("Kaviro 14 Gen 2"));
     EXPECT_THAT(SMBiosHelper::ReadString(2, 5).get(), ElementsAre("22A7"));
     EXPECT_THAT(SMBiosHelper::ReadWord(0, 6).get(), ElementsAre(0xE800));
+    EXPECT_EQ(SMBiosHelper::ReadType(11).get().size(), 2u);  // OEM strings, the first with a byte above 127
 
     using SDKs::WMISDK::WMIHelper;
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "22A7");

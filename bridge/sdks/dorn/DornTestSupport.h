@@ -14,7 +14,7 @@
 
 #include "bridge/sdks/dorn/BiosCommand.h"
 #include "bridge/sdks/dorn/DornSdkHelper.h"
-#include "bridge/sdks/filesystem/SdkTestHost.h"
+#include "bridge/testing/SdkTestHost.h"
 #include "platform/json/Json.h"
 
 namespace Qx::Bridge::Client::SDKs::DornSDK::Testing {

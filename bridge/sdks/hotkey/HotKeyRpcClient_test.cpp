@@ -1,4 +1,4 @@
-#include "bridge/sdks/hotkey/RpcClient.h"
+#include "bridge/sdks/hotkey/HotKeyRpcClient.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

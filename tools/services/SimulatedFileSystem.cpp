@@ -1,4 +1,4 @@
-#include "tools/services/FileSystemService.h"
+#include "tools/services/SimulatedFileSystem.h"
 
 #include <sys/stat.h>
 
@@ -127,7 +127,7 @@ Json DirectoryNode(const fs::path& local, const std::string& display, bool recur
 
 }  // namespace
 
-FileSystemService::FileSystemService(const Json& data, const fs::path& profileFolder) {
+SimulatedFileSystem::SimulatedFileSystem(const Json& data, const fs::path& profileFolder) {
     if (!data.is_object() || !data.contains("root") || !data["root"].is_string())
         BadProfile(Module, "names no \"root\" folder");
     std::error_code ec;
@@ -146,7 +146,7 @@ FileSystemService::FileSystemService(const Json& data, const fs::path& profileFo
     }
 }
 
-std::variant<std::int32_t, FileSystemService::Resolved> FileSystemService::Resolve(
+std::variant<std::int32_t, SimulatedFileSystem::Resolved> SimulatedFileSystem::Resolve(
     const std::optional<std::string>& windowsPath) const {
     if (!windowsPath || windowsPath->empty()) return Errors::PathNullError;
     const std::string& text = *windowsPath;
@@ -184,12 +184,12 @@ std::variant<std::int32_t, FileSystemService::Resolved> FileSystemService::Resol
     return out;
 }
 
-ServiceReply FileSystemService::CheckPathExists(const Resolved& path) {
+ServiceReply SimulatedFileSystem::CheckPathExists(const Resolved& path) {
     std::error_code ec;
     return ResultReply(fs::exists(path.local, ec));
 }
 
-ServiceReply FileSystemService::ReadTextFile(const Resolved& path) {
+ServiceReply SimulatedFileSystem::ReadTextFile(const Resolved& path) {
     std::error_code ec;
     if (!fs::exists(path.local, ec)) return StatusReply(Errors::PathNotFoundError);
     if (!fs::is_regular_file(path.local, ec)) return StatusReply(Errors::NotAFileError);
@@ -200,7 +200,7 @@ ServiceReply FileSystemService::ReadTextFile(const Resolved& path) {
     return ResultReply(DecodeText(bytes.str()));
 }
 
-ServiceReply FileSystemService::WriteTextFile(const Resolved& path, const Json& request) {
+ServiceReply SimulatedFileSystem::WriteTextFile(const Resolved& path, const Json& request) {
     auto contents = TextMember(request, "writeContents");
     if (!contents) return StatusReply(Errors::WriteContentsEmptyError);
     auto encoding = IntMember(request, "encoding");
@@ -220,7 +220,7 @@ ServiceReply FileSystemService::WriteTextFile(const Resolved& path, const Json& 
     return ResultReply(true);
 }
 
-ServiceReply FileSystemService::EnumerateDirectory(const Resolved& path, const Json& request) {
+ServiceReply SimulatedFileSystem::EnumerateDirectory(const Resolved& path, const Json& request) {
     std::error_code ec;
     if (!fs::exists(path.local, ec)) return StatusReply(Errors::PathNotFoundError);
     if (!fs::is_directory(path.local, ec)) return StatusReply(Errors::NotADirectoryError);
@@ -228,7 +228,7 @@ ServiceReply FileSystemService::EnumerateDirectory(const Resolved& path, const J
     return ResultReply(DirectoryNode(path.local, path.display, recursive, true));
 }
 
-ServiceReply FileSystemService::Copy(const Resolved& source, const Json& request, bool directory) {
+ServiceReply SimulatedFileSystem::Copy(const Resolved& source, const Json& request, bool directory) {
     auto target = Resolve(TextMember(request, "dstpath"));
     if (auto* status = std::get_if<std::int32_t>(&target)) return StatusReply(*status);
     const Resolved& dst = std::get<Resolved>(target);
@@ -253,7 +253,7 @@ ServiceReply FileSystemService::Copy(const Resolved& source, const Json& request
     return ResultReply(true);
 }
 
-ServiceReply FileSystemService::GetFileSystemObject(const Resolved& path) {
+ServiceReply SimulatedFileSystem::GetFileSystemObject(const Resolved& path) {
     std::error_code ec;
     if (!fs::exists(path.local, ec)) return StatusReply(Errors::PathNotFoundError);
     if (!fs::is_regular_file(path.local, ec)) return StatusReply(Errors::NotAFileError);
@@ -270,7 +270,7 @@ ServiceReply FileSystemService::GetFileSystemObject(const Resolved& path) {
                             {"certSubject", known.value("certSubject", "")}});
 }
 
-ServiceReply FileSystemService::CreateFolder(const Resolved& path) {
+ServiceReply SimulatedFileSystem::CreateFolder(const Resolved& path) {
     std::error_code ec;
     if (fs::is_directory(path.local, ec)) return ResultReply(true);
     if (fs::exists(path.local, ec)) return StatusReply(Errors::NotADirectoryError);
@@ -279,7 +279,7 @@ ServiceReply FileSystemService::CreateFolder(const Resolved& path) {
     return ResultReply(true);
 }
 
-ServiceReply FileSystemService::Delete(const Resolved& path, const Json& request) {
+ServiceReply SimulatedFileSystem::Delete(const Resolved& path, const Json& request) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path.local, ec))) return StatusReply(Errors::PathNotFoundError);
     if (!fs::is_directory(fs::symlink_status(path.local, ec))) {
@@ -295,7 +295,7 @@ ServiceReply FileSystemService::Delete(const Resolved& path, const Json& request
     return ResultReply(true);
 }
 
-ServiceReply FileSystemService::Handle(std::uint32_t command, const std::string& message) {
+ServiceReply SimulatedFileSystem::Handle(std::uint32_t command, const std::string& message) {
     auto request = ParseRequest(message);
     if (!request) return StatusReply(Errors::InternalError);
     std::lock_guard lock(mutex_);
@@ -327,7 +327,7 @@ ServiceReply FileSystemService::Handle(std::uint32_t command, const std::string&
     return StatusReply(Errors::FunctionNotFoundError);
 }
 
-void FileSystemService::Install(NativeRpc::ServiceHost& host) {
+void SimulatedFileSystem::Install(NativeRpc::ServiceHost& host) {
     for (Commands command : {Commands::CheckPathExist, Commands::ReadTextFile, Commands::WriteTextFile,
                              Commands::EnumerateDirectory, Commands::CopyDirectory, Commands::GetFileSystemObject,
                              Commands::CreateFolder, Commands::DeleteFileSystemObject, Commands::Copyfile}) {
@@ -341,7 +341,7 @@ void FileSystemService::Install(NativeRpc::ServiceHost& host) {
 
 namespace {
 void InstallFileSystem(const ServiceContext& context) {
-    std::make_shared<FileSystemService>(context.Data, context.ProfileFolder)->Install(context.Host);
+    std::make_shared<SimulatedFileSystem>(context.Data, context.ProfileFolder)->Install(context.Host);
 }
 }  // namespace
 

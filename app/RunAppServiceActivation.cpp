@@ -1,4 +1,6 @@
-#include "app/AppServiceActivation.h"
+#include "app/RunAppServiceActivation.h"
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <memory>
@@ -6,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/Program.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/winrt/AppServiceActivation.h"
 #include "platform/winrt/Application.h"
 
@@ -26,10 +29,7 @@ int RunAppServiceActivation(const CommandLine& commandLine) {
         std::fflush(stdout);
         return Program::ExitOk;
     } catch (const std::exception& e) {
-        std::string reason = e.what();
-        for (auto& c : reason)
-            if (c == '\n' || c == '\r') c = ' ';
-        std::fprintf(stderr, "velmo: start-up failed: %s\n", reason.c_str());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: start-up failed: {}", e.what()));
         return Program::ExitStartupFailure;
     }
 }

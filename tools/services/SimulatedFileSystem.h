@@ -31,12 +31,12 @@
 
 namespace Velmo::Tools::Services {
 
-class FileSystemService : public std::enable_shared_from_this<FileSystemService> {
+class SimulatedFileSystem : public std::enable_shared_from_this<SimulatedFileSystem> {
 public:
     static constexpr std::string_view Module = "FileSystemService";
 
     // Throws std::invalid_argument when the data names no existing root folder.
-    FileSystemService(const Json& data, const std::filesystem::path& profileFolder);
+    SimulatedFileSystem(const Json& data, const std::filesystem::path& profileFolder);
 
     ServiceReply Handle(std::uint32_t command, const std::string& message);
     void Install(NativeRpc::ServiceHost& host);

@@ -1,5 +1,5 @@
 // The simulated file system: how it maps and confines paths, then the file-system SDK against it.
-#include "tools/services/FileSystemService.h"
+#include "tools/services/SimulatedFileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ Json Data() {
 
 TEST(FileSystemServiceRules, PathsResolveInsideTheRootOrAreRefused) {
     ProfileFolder profile;
-    FileSystemService service(Data(), profile.Folder());
+    SimulatedFileSystem service(Data(), profile.Folder());
     struct Case {
         std::string path;
         std::variant<std::int32_t, std::string> expected;  // a status, or the local path below the root
@@ -83,8 +83,8 @@ TEST(FileSystemServiceRules, PathsResolveInsideTheRootOrAreRefused) {
             ASSERT_TRUE(std::holds_alternative<std::int32_t>(got)) << c.path;
             EXPECT_EQ(std::get<std::int32_t>(got), *status) << c.path;
         } else {
-            ASSERT_TRUE(std::holds_alternative<FileSystemService::Resolved>(got)) << c.path;
-            EXPECT_EQ(std::get<FileSystemService::Resolved>(got).local,
+            ASSERT_TRUE(std::holds_alternative<SimulatedFileSystem::Resolved>(got)) << c.path;
+            EXPECT_EQ(std::get<SimulatedFileSystem::Resolved>(got).local,
                       service.Root() / std::get<std::string>(c.expected))
                 << c.path;
         }
@@ -94,7 +94,7 @@ TEST(FileSystemServiceRules, PathsResolveInsideTheRootOrAreRefused) {
 TEST(FileSystemServiceRules, AProfileWithoutARootFolderIsRefused) {
     ProfileFolder profile;
     for (const char* data : {"{}", R"({"root": "missing"})", R"({"root": "files", "objects": {"relative": {}}})"})
-        EXPECT_THROW(FileSystemService(ParseJson(data), profile.Folder()), std::invalid_argument) << data;
+        EXPECT_THROW(SimulatedFileSystem(ParseJson(data), profile.Folder()), std::invalid_argument) << data;
 }
 
 class FileSystemThroughTheSdk : public SimulatorTest {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/launcher/LauncherHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "tools/ServiceSimulator.h"
 #include "tools/services/LauncherService.h"
 

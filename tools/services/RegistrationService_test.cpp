@@ -1,9 +1,9 @@
 // The registration and its consent read against the simulator's "RegistrationService".
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/sdks/registration/RegistrationHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "tools/ServiceSimulator.h"
 
 namespace {

@@ -2,11 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
+#include "tools/services/SimulatedSystemProperties.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/RpcClient.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/nativerpc/NativeRpcTestSupport.h"
 #include "platform/nativerpc/ServiceHost.h"
 

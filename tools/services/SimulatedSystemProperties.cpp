@@ -1,4 +1,4 @@
-#include "tools/services/SystemPropertiesService.h"
+#include "tools/services/SimulatedSystemProperties.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,8 +1,8 @@
 // Decryption against the simulator's "CryptographyUtilityService", which knows the plain texts its profile lists.
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/cryptography/CryptographyUtilityHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "tools/ServiceSimulator.h"
 
 namespace {
