@@ -208,40 +208,34 @@ std::uint32_t Diagnostics::GetSupportedBatteryCount() {
 }
 
 std::uint32_t Diagnostics::GetAdaptiveBatteryExtender() {
-    try {
-        for (const auto& value :
-             GetWMIPropertyValue("Value", kBiosEnumeration, kBiosNamespace, "Name='Adaptive Battery Extender'")) {
-            std::string text = TextOf(value);
-            std::uint32_t found = text.find("*Enable") != std::string::npos    ? QX_ADAPTIVE_BATTERY_ENABLED
-                                  : text.find("*Disable") != std::string::npos ? QX_ADAPTIVE_BATTERY_DISABLED
-                                                                               : QX_ADAPTIVE_BATTERY_NOT_FOUND;
-            if (found == QX_ADAPTIVE_BATTERY_NOT_FOUND) continue;
-            BatteryTestWriteLog("Adaptive Battery Extender: " + text + "\n");
-            return found;
-        }
-    } catch (...) {
-        BatteryTestWriteLog("GetAdaptiveBatteryExtender() threw an exception \n");
-    }
-    return QX_ADAPTIVE_BATTERY_NOT_FOUND;
+    return AdaptiveBatteryState("Adaptive Battery Extender",
+                                {{"*Enable", QX_ADAPTIVE_BATTERY_ENABLED}, {"*Disable", QX_ADAPTIVE_BATTERY_DISABLED}},
+                                "GetAdaptiveBatteryExtender()");
 }
 
 std::uint32_t Diagnostics::GetAdaptiveBatteryExtenderStatus() {
+    return AdaptiveBatteryState("Adaptive Battery Extender Status",
+                                {{"*Activated", QX_ADAPTIVE_BATTERY_STATUS_ACTIVATED},
+                                 {"*Not Activated", QX_ADAPTIVE_BATTERY_STATUS_NOT_ACTIVATED}},
+                                "GetAdaptiveBatteryExtenderStatus()");
+}
+
+std::uint32_t Diagnostics::AdaptiveBatteryState(std::string_view setting, std::initializer_list<StateMark> marks,
+                                                std::string_view operation) {
     try {
-        for (const auto& value : GetWMIPropertyValue("Value", kBiosEnumeration, kBiosNamespace,
-                                                     "Name='Adaptive Battery Extender Status'")) {
-            std::string text = TextOf(value);
-            std::uint32_t found = text.find("*Activated") != std::string::npos ? QX_ADAPTIVE_BATTERY_STATUS_ACTIVATED
-                                  : text.find("*Not Activated") != std::string::npos
-                                      ? QX_ADAPTIVE_BATTERY_STATUS_NOT_ACTIVATED
-                                      : QX_ADAPTIVE_BATTERY_STATUS_NOT_FOUND;
-            if (found == QX_ADAPTIVE_BATTERY_STATUS_NOT_FOUND) continue;
-            BatteryTestWriteLog("Adaptive Battery Extender Status: " + text + "\n");
-            return found;
+        for (const auto& value :
+             GetWMIPropertyValue("Value", kBiosEnumeration, kBiosNamespace, "Name='" + std::string(setting) + "'")) {
+            const std::string text = TextOf(value);
+            for (const auto& [mark, state] : marks) {
+                if (text.find(mark) == std::string::npos) continue;
+                BatteryTestWriteLog(fmt::format("{}: {}\n", setting, text));
+                return state;
+            }
         }
     } catch (...) {
-        BatteryTestWriteLog("GetAdaptiveBatteryExtenderStatus() threw an exception \n");
+        BatteryTestWriteLog(fmt::format("{} threw an exception \n", operation));
     }
-    return QX_ADAPTIVE_BATTERY_STATUS_NOT_FOUND;
+    return 0;  // not found
 }
 
 std::string Diagnostics::SetAdaptiveBatteryExtenderString(std::uint32_t ABE, std::uint32_t ABEStatus) {

@@ -5,6 +5,7 @@
 // failure, leaving a by-reference value as the caller passed it.
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -157,6 +158,11 @@ private:
                                                                     const std::optional<std::string>& filter);
     // The batteries the platform reports (its battery device class).
     static std::int32_t GetBatteriesDetected();
+    // The state of the first value of the BIOS setting that holds one of the marks (the first mark that it
+    // holds); 0 when none does or the query fails.
+    using StateMark = std::pair<std::string_view, std::uint32_t>;
+    std::uint32_t AdaptiveBatteryState(std::string_view setting, std::initializer_list<StateMark> marks,
+                                       std::string_view operation);
 };
 
 }  // namespace Qx::Bridge::Client::SDKs::DornSDK::Commands
