@@ -28,8 +28,8 @@ void HostHarness::OnLine(const std::string& line) {
     lines_.push_back(line);
     if (parsed && parsed->is_object()) {
         if (parsed->contains("event")) {
-            events_.push_back(
-                {(*parsed)["emitter"].get<std::string>(), (*parsed)["event"].get<std::string>(), (*parsed)["args"]});
+            events_.push_back({(*parsed)["emitter"].get<std::string>(), (*parsed)["event"].get<std::string>(),
+                               (*parsed)["args"], parsed->contains("tag") ? (*parsed)["tag"] : Json()});
         } else if (parsed->contains("id")) {
             Answer a;
             a.id = (*parsed)["id"];
@@ -62,6 +62,14 @@ Answer HostHarness::SendLine(const std::string& line, std::chrono::milliseconds 
     Answer a = answers_[key];
     answers_.erase(key);
     return a;
+}
+
+Answer HostHarness::Request(Json request, std::chrono::milliseconds timeout) {
+    {
+        std::lock_guard lock(mutex_);
+        request["id"] = nextId_++;
+    }
+    return SendLine(request.dump(), timeout);
 }
 
 Json HostHarness::Constants(const std::string& module) {

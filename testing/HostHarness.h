@@ -30,6 +30,7 @@ struct RecordedEvent {
     std::string emitter;
     std::string name;
     Json args;
+    Json tag;  // a view's event: the view's tag (null otherwise)
 };
 
 class HostHarness {
@@ -44,6 +45,8 @@ public:
     // Sends a raw line; returns every answer line produced for it, parsed (a line with an id yields one).
     Answer SendLine(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     Json Constants(const std::string& module);
+    // Sends any request object (a "ui" request, "viewManagers") with the next id and waits for its answer.
+    Answer Request(Json request, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     std::vector<RecordedEvent> Events() const;
     // Waits until an event of that name has arrived `count` times in all; returns the events of that name.

@@ -1,5 +1,7 @@
 #include "platform/react/MessageBridge.h"
 
+#include "platform/react/UIManager.h"
+
 namespace Velmo::Platform::React {
 
 namespace {
@@ -35,7 +37,13 @@ void MessageBridge::EmitEvent(const std::string& emitter, const std::string& nam
     JSValue line = JSValue::object();
     line["event"] = name;
     line["emitter"] = emitter;
-    line["args"] = args;
+    if (emitter == UIManager::EventEmitter && args.is_array() && args.size() == 2) {
+        // A view's event: [tag, payload].
+        line["tag"] = args[0];
+        line["args"] = args[1];
+    } else {
+        line["args"] = args;
+    }
     out_(DumpJs(line));
 }
 
@@ -127,6 +135,15 @@ void MessageBridge::HandleLine(std::string_view line) {
                 }
             }
             Answer(id, "result", std::move(list));
+            return Done();
+        }
+        if (request->contains("ui") || request->contains("viewManagers")) {
+            if (!instance) {
+                Answer(id, "error", "The JavaScript instance is not loaded.");
+            } else {
+                Answer(id, "result",
+                       request->contains("ui") ? instance->HandleViewRequest(*request) : instance->ViewManagers());
+            }
             return Done();
         }
         Handler handler;

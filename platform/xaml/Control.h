@@ -130,6 +130,7 @@ public:
     // boxed value such as a text.
     void Content(ObjectPtr content);
     void Content(std::string text) { Content(BoxString(std::move(text))); }
+    void Content(std::nullptr_t) { Content(ObjectPtr()); }
     std::shared_ptr<UIElement> ContentElement() const { return std::dynamic_pointer_cast<UIElement>(Content()); }
 
     void VisualChildren(std::vector<UIElement*>& out) const override;
