@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/MainPage.h"
-#include "framework/autolaunch/PostSetupAutoLaunch.h"
+#include "app/autolaunch/PostSetupAutoLaunch.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationView.h"
@@ -22,16 +22,19 @@ std::shared_ptr<IReactPackageProvider> MakeOwnProvider() {
 
 // clang-format off
 constexpr std::array<PackageProviderEntry, 3> kAppended{{
-    {"ReactNativeVideoCPP.ReactPackageProvider", nullptr},
-    {"Microsoft.ReactNative.ModuleRegistration.ReactPackageProvider", nullptr},
-    {"QX.Velmo.ReactPackageProvider", &MakeOwnProvider},
+    "ReactNativeVideoCPP.ReactPackageProvider",
+    "Microsoft.ReactNative.ModuleRegistration.ReactPackageProvider",
+    &MakeOwnProvider,
 }};
 // clang-format on
 }  // namespace
 
 std::shared_ptr<IReactPackageProvider> MakeReactPackageProvider() { return MakeOwnProvider(); }
 
-std::span<const PackageProviderEntry> App::AppendedEntries() { return kAppended; }
+std::span<const PackageProviderEntry> App::AppendedEntries() {
+    static const ProviderTable table(kAppended);
+    return table.Rows();
+}
 
 App::App() {
     try {

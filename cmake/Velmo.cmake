@@ -16,10 +16,15 @@ function(velmo_add_folders_below dir)
   endforeach()
 endfunction()
 
-# velmo_library(TARGET [DEPS targets...])
+# The application's modules: every library declared with PROVIDER (it holds package providers of App's
+# provider list) joins it, and app/ links this one target.
+add_library(velmo_app_modules INTERFACE)
+
+# velmo_library(TARGET [PROVIDER] [DEPS targets...])
 # Every *.cpp of the folder except *_test.cpp becomes the static library TARGET.
+# PROVIDER: the library holds package providers of App's provider list; the application links it.
 function(velmo_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PROVIDER" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   if(sources)
@@ -30,6 +35,9 @@ function(velmo_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  if(ARG_PROVIDER)
+    target_link_libraries(velmo_app_modules INTERFACE ${target})
   endif()
 endfunction()
 

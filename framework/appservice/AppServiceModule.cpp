@@ -14,22 +14,18 @@ AppServiceModule::AppServiceModule(std::shared_ptr<IAppServiceInternalHandlers> 
     Subscribe();
 }
 
-void AppServiceModule::Raise(const std::shared_ptr<Callbacks>& callbacks, Callback Callbacks::*slot,
-                             const Json& object) {
-    Callback callback;
-    {
-        std::lock_guard lock(callbacks->mutex);
-        callback = (*callbacks).*slot;
-    }
-    if (callback) callback(object.is_null() ? Json::object() : object);
-}
+namespace {
+// An absent object is forwarded as an empty one.
+Json OrEmpty(const Json& object) { return object.is_null() ? Json::object() : object; }
+}  // namespace
 
 void AppServiceModule::Subscribe() {
+    // The subscriptions hold the event slots, not the module: an event raised while the module is going
+    // away reaches live slots.
     auto& manager = AppServiceConnectionManager::Instance();
-    appServiceToken_ = manager.AppServiceEvent.Add(
-        [callbacks = callbacks_](const Json& object) { Raise(callbacks, &Callbacks::appServiceEvent, object); });
-    systemToken_ = manager.SystemEvent.Add(
-        [callbacks = callbacks_](const Json& object) { Raise(callbacks, &Callbacks::systemEvent, object); });
+    appServiceToken_ =
+        manager.AppServiceEvent.Add([event = AppServiceEvent](const Json& object) { event(OrEmpty(object)); });
+    systemToken_ = manager.SystemEvent.Add([event = SystemEvent](const Json& object) { event(OrEmpty(object)); });
 }
 
 AppServiceModule::~AppServiceModule() {
@@ -56,17 +52,8 @@ void AppServiceModule::Register(Common::ModuleBuilder<AppServiceModule>& m) {
               "QX.AppFramework.AppService AppServiceModule.RegisterSystemEventHandler error");
     m.Promise("removeSystemEventHandler", &AppServiceModule::RemoveSystemEventHandler,
               "QX.AppFramework.AppService AppServiceModule.RemoveSystemEventHandler error");
-    auto module = m.ModulePtr();
-    m.Initializer([module](const React::ReactContext& context) {
-        module->SetSystemEvent([context](const React::JSValue& value) {
-            context.EmitEvent(React::DeviceEventEmitter, SystemEventName, value);
-        });
-    });
-    m.Initializer([module](const React::ReactContext& context) {
-        module->SetAppServiceEvent([context](const React::JSValue& value) {
-            context.EmitEvent(React::DeviceEventEmitter, AppServiceEventName, value);
-        });
-    });
+    m.Event(SystemEventName, &AppServiceModule::SystemEvent);
+    m.Event(AppServiceEventName, &AppServiceModule::AppServiceEvent);
 }
 
 void AppServiceModule::SystemTriggerTypeEnum(React::ConstantWriter& writer) {
@@ -106,26 +93,12 @@ bool AppServiceModule::RemoveSystemEventHandler(WinRT::SystemTriggerType type) {
     return _appServiceHandlers->RemoveSystemEventHandler(type);
 }
 
-void AppServiceModule::AppServiceEventHandler(const Json& object) {
-    Raise(callbacks_, &Callbacks::appServiceEvent, object);
-}
+void AppServiceModule::AppServiceEventHandler(const Json& object) { AppServiceEvent(OrEmpty(object)); }
 
-void AppServiceModule::SystemEventHandler(const Json& object) { Raise(callbacks_, &Callbacks::systemEvent, object); }
-
-void AppServiceModule::SetAppServiceEvent(Callback callback) {
-    std::lock_guard lock(callbacks_->mutex);
-    callbacks_->appServiceEvent = std::move(callback);
-}
-
-void AppServiceModule::SetSystemEvent(Callback callback) {
-    std::lock_guard lock(callbacks_->mutex);
-    callbacks_->systemEvent = std::move(callback);
-}
+void AppServiceModule::SystemEventHandler(const Json& object) { SystemEvent(OrEmpty(object)); }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.AppService.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<AppServiceModule>(b, "AppServiceModule"); });
+    return Common::ProviderOf<AppServiceModule>("QX.AppFramework.AppService.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::AppService

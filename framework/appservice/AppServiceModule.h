@@ -35,6 +35,7 @@ namespace React = ::Velmo::Platform::React;
 
 class AppServiceModule {
 public:
+    static constexpr std::string_view ModuleName = "AppServiceModule";
     static constexpr const char* AppServiceEventName = "appServiceEvent";
     static constexpr const char* SystemEventName = "systemEvent";
 
@@ -56,32 +57,21 @@ public:
 
     static void SystemTriggerTypeEnum(React::ConstantWriter& writer);
 
-    // Forward the manager's events to the callbacks the initializers set.
+    // The module's two events; the connection manager's events are forwarded to them.
+    Common::EventSlot<React::JSValue> AppServiceEvent;
+    Common::EventSlot<React::JSValue> SystemEvent;
     void AppServiceEventHandler(const ::Velmo::Platform::Json& object);
     void SystemEventHandler(const ::Velmo::Platform::Json& object);
-    using Callback = std::function<void(const React::JSValue&)>;
-    void SetAppServiceEvent(Callback callback);
-    void SetSystemEvent(Callback callback);
 
 private:
-    // The event callbacks, shared with the manager's subscriptions so an event raised while the module is
-    // going away reaches a live object. An absent object is forwarded as an empty one.
-    struct Callbacks {
-        std::mutex mutex;
-        Callback appServiceEvent;
-        Callback systemEvent;
-    };
-    static void Raise(const std::shared_ptr<Callbacks>& callbacks, Callback Callbacks::*slot,
-                      const ::Velmo::Platform::Json& object);
     void Subscribe();
 
     std::shared_ptr<IAppServiceInternalHandlers> _appServiceHandlers;
-    std::shared_ptr<Callbacks> callbacks_ = std::make_shared<Callbacks>();
     ::Velmo::Platform::WinRT::EventToken appServiceToken_ = 0;
     ::Velmo::Platform::WinRT::EventToken systemToken_ = 0;
 };
 
-// Provider "QX.AppFramework.AppService.ReactPackageProvider" of "AppServiceModule".
+// The package provider of "AppServiceModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::AppService

@@ -55,9 +55,7 @@ React::JSValue CameraInfoModule::GetCameraMaxResolution() {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.CameraInfo.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<CameraInfoModule>(b, "CameraInfoModule"); });
+    return Common::ProviderOf<CameraInfoModule>("QX.AppFramework.CameraInfo.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::CameraInfo

@@ -30,6 +30,7 @@ private:
 
 class CameraInfoModule {
 public:
+    static constexpr std::string_view ModuleName = "CameraInfoModule";
     CameraInfoModule() = default;
     explicit CameraInfoModule(std::shared_ptr<ICameraInfo> cameraInfoHelper);
 
@@ -43,7 +44,7 @@ private:
     std::shared_ptr<ICameraInfo> _cameraInfoHelper;
 };
 
-// Provider "QX.AppFramework.CameraInfo.ReactPackageProvider" of "CameraInfoModule".
+// The package provider of "CameraInfoModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::CameraInfo

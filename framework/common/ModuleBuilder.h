@@ -1,16 +1,20 @@
 #pragma once
-// Typed registration of a module's members. A module class M declares
+// Typed registration of a module's members. A module class M declares its JavaScript name and
+//   static constexpr std::string_view ModuleName = "...";
 //   static void Register(ModuleBuilder<M>& m);
-// and lists its constants, methods and initializers there; argument reading and prefixed rejection are
-// done here once for every module.
+// and lists its constants, methods, events and initializers there; argument reading and prefixed rejection
+// are done here once for every module. Its package provider is one line: ProviderOf<M>("<class name>").
 //
 // Promise methods take one of two shapes:
 //   R f(Args...)                           the body runs on the thread pool; its value resolves the promise
 //   void f(Args..., ReactPromise<R>)       the body runs on the JavaScript thread and settles the promise
 // A missing or mistyped argument, or an exception thrown by the body, rejects with "<prefix>: <message>".
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -58,6 +62,37 @@ React::JSValue ToValue(T&& v) {
     return React::ToJSValue(std::forward<T>(v));
 }
 }  // namespace Detail
+
+// A module's JavaScript event: a member `EventSlot<T> Name;` registered with `m.Event("name", &M::Name)`.
+// Calling it emits the event with the value as its one argument; before the module is initialized (or in a
+// module built without a host) the call does nothing. Any thread may call it. A slot is a handle: copies
+// share one connection, so a platform subscription that may outlive the module keeps a copy, not the module.
+template <class T>
+class EventSlot {
+public:
+    using Handler = std::function<void(const T&)>;
+
+    void operator()(const T& value) const {
+        Handler handler;
+        {
+            std::lock_guard lock(state_->mutex);
+            handler = state_->handler;
+        }
+        if (handler) handler(value);
+    }
+    // What a call does from now on (the module builder connects it to the instance's event emission).
+    void Connect(Handler handler) const {
+        std::lock_guard lock(state_->mutex);
+        state_->handler = std::move(handler);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        Handler handler;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 template <class M>
 class ModuleBuilder {
@@ -153,6 +188,17 @@ public:
         builder_.AddInitializer([m = module_, fn](const React::ReactContext& c) { ((*m).*fn)(c); });
     }
 
+    // An event the module raises through `slot`, emitted to the JavaScript as `name` on the device event
+    // emitter, once the instance has initialized the module.
+    template <class T>
+    void Event(std::string name, EventSlot<T> M::*slot) {
+        builder_.AddInitializer([m = module_, slot, name = std::move(name)](const React::ReactContext& context) {
+            ((*m).*slot).Connect([context, name](const T& value) {
+                context.EmitEvent(React::DeviceEventEmitter, name, Detail::ToValue(value));
+            });
+        });
+    }
+
     React::IReactModuleBuilder& Raw() { return builder_; }
 
 private:
@@ -182,7 +228,7 @@ void AddModule(React::IReactPackageBuilder& package, std::string name) {
     });
 }
 
-// A package provider that registers the given modules, named after its class.
+// A package provider that registers the modules its fill adds, known by its class name.
 class PackageProvider : public React::IReactPackageProvider {
 public:
     using Fill = std::function<void(React::IReactPackageBuilder&)>;
@@ -196,5 +242,16 @@ private:
     std::string className_;
     Fill fill_;
 };
+
+// The package provider of class `className` that registers each of `Modules` under its ModuleName:
+//   std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
+//       return Common::ProviderOf<ToastModule>("QX.AppFramework.Toast.ReactPackageProvider");
+//   }
+template <class... Modules>
+std::shared_ptr<React::IReactPackageProvider> ProviderOf(std::string className) {
+    return std::make_shared<PackageProvider>(std::move(className), [](React::IReactPackageBuilder& b) {
+        (AddModule<Modules>(b, std::string(Modules::ModuleName)), ...);
+    });
+}
 
 }  // namespace QX::AppFramework::Common

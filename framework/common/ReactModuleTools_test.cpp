@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "framework/common/ModuleBuilder.h"
 #include "framework/common/ReactModuleTools.h"
 #include "testing/HostHarness.h"
@@ -103,4 +106,45 @@ TEST(ModuleBuilder, TypedMethodsReadArgumentsAndRejectWithThePrefix) {
     EXPECT_EQ(*host.Call("Sample", "twice", {1.25}).result, 2.5);
     EXPECT_TRUE(host.Call("Sample", "poke", {1}).ok());
     EXPECT_EQ(host.Constants("Sample"), Json({{"Kind_A", 0}, {"Kind_B", 4}}));
+}
+
+namespace {
+// Two modules of one provider: one raising an event from a thread of its own, one plain.
+struct Emitter {
+    static constexpr std::string_view ModuleName = "Emitter";
+    static void Register(ModuleBuilder<Emitter>& m) {
+        m.Event("changed", &Emitter::Changed);
+        m.Sync("fire", &Emitter::Fire);
+    }
+    EventSlot<int> Changed;
+    void Fire(int value) {
+        std::thread([event = Changed, value] { event(value); }).join();
+    }
+};
+struct Plain {
+    static constexpr std::string_view ModuleName = "Plain";
+    static void Register(ModuleBuilder<Plain>& m) { m.Sync("ping", &Plain::Ping); }
+    int Ping() { return 1; }
+};
+}  // namespace
+
+TEST(ModuleBuilder, ProviderOfRegistersEachModuleByItsNameAndEventRowsEmitOnTheDeviceEmitter) {
+    auto provider = ProviderOf<Emitter, Plain>("Sample.ReactPackageProvider");
+    EXPECT_EQ(provider->ClassName(), "Sample.ReactPackageProvider");
+    ::Velmo::Testing::HostHarness host({provider});
+    EXPECT_EQ(*host.Call("Plain", "ping").result, 1);
+    ASSERT_TRUE(host.Call("Emitter", "fire", {7}).ok());
+    auto events = host.WaitForEvents("changed");
+    EXPECT_EQ(events[0].emitter, "RCTDeviceEventEmitter");
+    EXPECT_EQ(events[0].args, Json::array({7}));
+}
+
+TEST(EventSlot, AnUnconnectedSlotDropsTheEventAndCopiesShareTheConnection) {
+    EventSlot<int> slot;
+    slot(1);  // no instance yet: nothing happens
+    auto copy = slot;
+    std::vector<int> seen;
+    slot.Connect([&](const int& v) { seen.push_back(v); });
+    copy(2);
+    EXPECT_EQ(seen, std::vector<int>{2});
 }

@@ -22,9 +22,7 @@ void DeviceInfoModule::IsAdministrator(React::ReactPromise<bool> promise) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.DeviceInfo.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<DeviceInfoModule>(b, "DeviceInfoModule"); });
+    return Common::ProviderOf<DeviceInfoModule>("QX.AppFramework.DeviceInfo.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::DeviceInfo

@@ -10,13 +10,14 @@ namespace React = ::Velmo::Platform::React;
 
 class DeviceInfoModule {
 public:
+    static constexpr std::string_view ModuleName = "DeviceInfoModule";
     static void Register(Common::ModuleBuilder<DeviceInfoModule>& m);
 
     void GetSMode(React::ReactPromise<bool> promise);
     void IsAdministrator(React::ReactPromise<bool> promise);
 };
 
-// Provider "QX.AppFramework.DeviceInfo.ReactPackageProvider" of "DeviceInfoModule".
+// The package provider of "DeviceInfoModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::DeviceInfo

@@ -23,15 +23,6 @@ std::future<WinRT::AppRestartFailureReason> LifecycleApplication::RequestRestart
     return WinRT::CoreApplication::RequestRestartAsync(arguments);
 }
 
-void LifecycleModule::Events::Raise(std::function<void(bool)> Events::*slot) {
-    std::function<void(bool)> handler;
-    {
-        std::lock_guard lock(mutex);
-        handler = this->*slot;
-    }
-    if (handler) handler(true);
-}
-
 LifecycleModule::LifecycleModule() : LifecycleModule(std::make_shared<LifecycleApplication>()) {}
 
 LifecycleModule::LifecycleModule(std::shared_ptr<ILifecycleApplication> application)
@@ -43,10 +34,11 @@ void LifecycleModule::Subscribe() {
     auto app = WinRT::Application::Current();
     if (!app) return;  // no application runs (a host without one): there is nothing to hear
     subscribedTo_ = app;
-    auto events = events_;
+    // The platform's events hold the event slots, not the module: after a reload the old module's context
+    // is dead, so a late event is dropped there.
     suspendingToken_ = app->Suspending.Add(
-        [events](WinRT::Application&, const WinRT::SuspendingEventArgs&) { events->Raise(&Events::suspend); });
-    resumingToken_ = app->Resuming.Add([events](WinRT::Application&) { events->Raise(&Events::resume); });
+        [event = AppSuspendEvent](WinRT::Application&, const WinRT::SuspendingEventArgs&) { event(true); });
+    resumingToken_ = app->Resuming.Add([event = AppResumeEvent](WinRT::Application&) { event(true); });
 }
 
 LifecycleModule::~LifecycleModule() {
@@ -57,21 +49,13 @@ LifecycleModule::~LifecycleModule() {
     }
 }
 
-void LifecycleModule::AppSuspendEvent(std::function<void(bool)> handler) {
-    std::lock_guard lock(events_->mutex);
-    events_->suspend = std::move(handler);
-}
-
-void LifecycleModule::AppResumeEvent(std::function<void(bool)> handler) {
-    std::lock_guard lock(events_->mutex);
-    events_->resume = std::move(handler);
-}
-
 void LifecycleModule::HandleOnSuspending(WinRT::Application&, const WinRT::SuspendingEventArgs&) {
-    events_->Raise(&Events::suspend);
+    AppSuspendEvent(true);
 }
 
-void LifecycleModule::HandleOnResuming(WinRT::Application&) { events_->Raise(&Events::resume); }
+void LifecycleModule::HandleOnResuming(WinRT::Application&) { AppResumeEvent(true); }
+
+void LifecycleModule::Initialize(const React::ReactContext& context) { context_ = context; }
 
 void LifecycleModule::CloseByUser(React::ReactPromise<void> promise) {
     try {
@@ -117,22 +101,13 @@ void LifecycleModule::Restart(React::ReactPromise<void> promise) {
 void LifecycleModule::Register(Common::ModuleBuilder<LifecycleModule>& m) {
     m.Promise("closeByUser", &LifecycleModule::CloseByUser, "AppLifecycle.CloseByUser error");
     m.Promise("restart", &LifecycleModule::Restart, "AppLifecycle.RequestRestart error");
-    auto module = m.ModulePtr();
-    m.Initializer([module](const React::ReactContext& context) {
-        module->context_ = context;
-        module->AppSuspendEvent(
-            [context](bool value) { context.EmitEvent(React::DeviceEventEmitter, "appSuspendEvent", value); });
-    });
-    m.Initializer([module](const React::ReactContext& context) {
-        module->AppResumeEvent(
-            [context](bool value) { context.EmitEvent(React::DeviceEventEmitter, "appResumeEvent", value); });
-    });
+    m.Initializer(&LifecycleModule::Initialize);
+    m.Event("appSuspendEvent", &LifecycleModule::AppSuspendEvent);
+    m.Event("appResumeEvent", &LifecycleModule::AppResumeEvent);
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.AppLifecycle.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<LifecycleModule>(b, "LifecycleModule"); });
+    return Common::ProviderOf<LifecycleModule>("QX.AppFramework.AppLifecycle.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::AppLifecycle

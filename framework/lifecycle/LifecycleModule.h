@@ -38,6 +38,7 @@ public:
 
 class LifecycleModule {
 public:
+    static constexpr std::string_view ModuleName = "LifecycleModule";
     static constexpr const char* RestartArguments = "Application Restart Programmatically";
 
     LifecycleModule();
@@ -48,9 +49,9 @@ public:
 
     static void Register(Common::ModuleBuilder<LifecycleModule>& m);
 
-    // Set by the initializers to emit the JavaScript events through the module's context.
-    void AppSuspendEvent(std::function<void(bool)> handler);
-    void AppResumeEvent(std::function<void(bool)> handler);
+    // "appSuspendEvent" and "appResumeEvent", raised with true.
+    Common::EventSlot<bool> AppSuspendEvent;
+    Common::EventSlot<bool> AppResumeEvent;
 
     void CloseByUser(React::ReactPromise<void> promise);
     void Restart(React::ReactPromise<void> promise);
@@ -59,26 +60,18 @@ public:
     void HandleOnResuming(WinRT::Application& sender);
 
 private:
-    // The event slots outlive the module as long as a platform event still holds them; after a reload the
-    // old module's context is dead, so a late event is dropped there.
-    struct Events {
-        std::mutex mutex;
-        std::function<void(bool)> suspend;
-        std::function<void(bool)> resume;
-        void Raise(std::function<void(bool)> Events::*slot);
-    };
     void Subscribe();
     void ReloadWindowsApp();
+    void Initialize(const React::ReactContext& context);
 
     std::shared_ptr<ILifecycleApplication> application_;
-    std::shared_ptr<Events> events_ = std::make_shared<Events>();
     React::ReactContext context_;
     std::weak_ptr<WinRT::Application> subscribedTo_;
     WinRT::EventToken suspendingToken_ = 0;
     WinRT::EventToken resumingToken_ = 0;
 };
 
-// Provider "QX.AppFramework.AppLifecycle.ReactPackageProvider" of "LifecycleModule".
+// The package provider of "LifecycleModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::AppLifecycle

@@ -57,9 +57,7 @@ void LocalizationModule::GetCurrentLocale(React::ReactPromise<std::string> promi
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.Localization.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<LocalizationModule>(b, "LocalizationModule"); });
+    return Common::ProviderOf<LocalizationModule>("QX.AppFramework.Localization.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::Localization

@@ -33,6 +33,7 @@ public:
 
 class LocalizationModule {
 public:
+    static constexpr std::string_view ModuleName = "LocalizationModule";
     static constexpr const char* RestartFailedText =
         "application can not restart at the moment, please restart manually";
     static constexpr const char* EmptyLocaleText = "Locale argument can not be empty";
@@ -53,7 +54,7 @@ private:
     std::shared_ptr<ILocalizationHelper> _localizationProxy;
 };
 
-// Provider "QX.AppFramework.Localization.ReactPackageProvider" of "LocalizationModule".
+// The package provider of "LocalizationModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::Localization

@@ -24,12 +24,7 @@ LoggingModule::LoggingModule()
 
 void LoggingModule::Register(Common::ModuleBuilder<LoggingModule>& m) {
     m.Constants([](React::ConstantWriter& w) { w.Write("LoggingEventName", LoggingEventName); });
-    auto module = m.ModulePtr();
-    m.Initializer([module](const React::ReactContext& context) {
-        module->HandleLogging = [context](const React::JSValue& record) {
-            context.EmitEvent(React::DeviceEventEmitter, LoggingEventName, record);
-        };
-    });
+    m.Event(LoggingEventName, &LoggingModule::HandleLogging);
     m.Initializer(&LoggingModule::Initialize);
 }
 
@@ -44,8 +39,7 @@ React::JSValue LoggingModule::GetLogData(const std::string& extension, const std
 }
 
 void LoggingModule::Raise(const std::string& extension, const char* severity, const std::string& message) {
-    auto record = GetLogData(extension, severity, message);
-    if (HandleLogging) HandleLogging(record);
+    HandleLogging(GetLogData(extension, severity, message));
 }
 
 void LoggingModule::Debug(const std::string& e, const std::string& m) { Raise(e, "DEBUG", m); }
@@ -106,9 +100,7 @@ void LoggingInstance::Warn(const std::string& e, const std::string& m) { Logging
 void LoggingInstance::Error(const std::string& e, const std::string& m) { LoggingModule::Instance()->Error(e, m); }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.Logging.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<LoggingModule>(b, "LoggingModule"); });
+    return Common::ProviderOf<LoggingModule>("QX.AppFramework.Logging.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::Logging

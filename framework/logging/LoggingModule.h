@@ -14,6 +14,7 @@ namespace React = ::Velmo::Platform::React;
 
 class LoggingModule : public std::enable_shared_from_this<LoggingModule> {
 public:
+    static constexpr std::string_view ModuleName = "LoggingModule";
     static constexpr const char* LoggingEventName = "handleLogging";
 
     LoggingModule();
@@ -30,7 +31,8 @@ public:
     // The module of the first initialized instance, cached once found. Throws before any Initialize.
     static std::shared_ptr<LoggingModule> Instance();
 
-    std::function<void(const React::JSValue&)> HandleLogging;
+    // "handleLogging", raised with each record.
+    Common::EventSlot<React::JSValue> HandleLogging;
 
     // Forgets the cached module and context (tests only).
     static void ResetForTests();
@@ -56,7 +58,7 @@ public:
     static void Error(const std::string& extension, const std::string& message);
 };
 
-// Provider of "LoggingModule".
+// The package provider of "LoggingModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::Logging

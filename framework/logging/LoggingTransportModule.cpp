@@ -63,9 +63,7 @@ void LoggingTransportModule::Log(std::string level, std::string message, React::
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.Logging.EtwTransport.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<LoggingTransportModule>(b, "LoggingTransportModule"); });
+    return Common::ProviderOf<LoggingTransportModule>("QX.AppFramework.Logging.EtwTransport.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::Logging::EtwTransport

@@ -38,6 +38,7 @@ public:
 
 class LoggingTransportModule {
 public:
+    static constexpr std::string_view ModuleName = "LoggingTransportModule";
     static void Register(Common::ModuleBuilder<LoggingTransportModule>& m);
     void Initializer(const React::ReactContext& context);
     void Log(std::string level, std::string message, React::ReactPromise<void> promise);
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<ILoggingTransportModule> _LoggingTransportModuleProxy;
 };
 
+// The package provider of "LoggingTransportModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::Logging::EtwTransport

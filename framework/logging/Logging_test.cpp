@@ -26,8 +26,8 @@ TEST_F(LoggingTest, LogLevelsBecomeEventsOneToFourAtTheirLevels) {
     auto events = session.EventsOf("QX.AppFramework.Logging");
     ASSERT_EQ(events.size(), 4u);
     const int levels[] = {5, 4, 3, 2};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(events[i].id, i + 1);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(events[i].id, static_cast<int>(i) + 1);
         EXPECT_EQ(static_cast<int>(events[i].level), levels[i]);
     }
     EXPECT_EQ(events[3].payload, Json({{"message", "error"}}));

@@ -15,9 +15,7 @@ void NetInfo::Fetch(React::ReactPromise<React::JSValue> promise) {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.NetInfo.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<NetInfo>(b, "NetInfo"); });
+    return Common::ProviderOf<NetInfo>("QX.AppFramework.NetInfo.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::NetInfo

@@ -10,13 +10,14 @@ namespace React = ::Velmo::Platform::React;
 
 class NetInfo {
 public:
+    static constexpr std::string_view ModuleName = "NetInfo";
     static void Register(Common::ModuleBuilder<NetInfo>& m);
 
     // {"isConnected": true} when an interface is up that is neither a loopback nor a tunnel.
     void Fetch(React::ReactPromise<React::JSValue> promise);
 };
 
-// Provider "QX.AppFramework.NetInfo.ReactPackageProvider" of "NetInfo".
+// The package provider of "NetInfo".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::NetInfo

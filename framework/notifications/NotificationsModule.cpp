@@ -14,9 +14,7 @@ void NotificationsModule::ExampleReactMethod(std::optional<std::string> helloVar
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.Notifications.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<NotificationsModule>(b, "NotificationsModule"); });
+    return Common::ProviderOf<NotificationsModule>("QX.AppFramework.Notifications.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::Notifications

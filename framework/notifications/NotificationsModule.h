@@ -12,6 +12,7 @@ namespace React = ::Velmo::Platform::React;
 
 class NotificationsModule {
 public:
+    static constexpr std::string_view ModuleName = "NotificationsModule";
     static constexpr const char* ExampleReactConstant = "HelloWorld";
 
     static void Register(Common::ModuleBuilder<NotificationsModule>& m);
@@ -21,7 +22,7 @@ public:
                             React::ReactPromise<std::string> promise);
 };
 
-// Provider "QX.AppFramework.Notifications.ReactPackageProvider" of "NotificationsModule".
+// The package provider of "NotificationsModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::Notifications

@@ -34,9 +34,8 @@ void LocalAppSettingsModule::RemoveItem(std::string keyName, React::ReactPromise
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.AsyncStorage.LocalAppSettings.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<LocalAppSettingsModule>(b, "LocalAppSettingsModule"); });
+    return Common::ProviderOf<LocalAppSettingsModule>(
+        "QX.AppFramework.AsyncStorage.LocalAppSettings.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::AsyncStorage::LocalAppSettings

@@ -13,6 +13,7 @@ namespace React = ::Velmo::Platform::React;
 
 class LocalAppSettingsModule {
 public:
+    static constexpr std::string_view ModuleName = "LocalAppSettingsModule";
     static void Register(Common::ModuleBuilder<LocalAppSettingsModule>& m);
 
     void SetItem(std::string keyName, std::string value, React::ReactPromise<void> promise);
@@ -20,7 +21,7 @@ public:
     void RemoveItem(std::string keyName, React::ReactPromise<void> promise);
 };
 
-// Provider "QX.AppFramework.AsyncStorage.LocalAppSettings.ReactPackageProvider".
+// The package provider of "LocalAppSettingsModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::AsyncStorage::LocalAppSettings

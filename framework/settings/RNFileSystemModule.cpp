@@ -112,7 +112,7 @@ std::filesystem::path RNFileSystemModule::PathInFolder(const std::filesystem::pa
 }
 
 std::string RNFileSystemModule::DecodeText(std::string_view b) {
-    auto u8 = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
+    auto u8 = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[i])); };
     auto starts = [&](std::initializer_list<std::uint8_t> bom) {
         if (b.size() < bom.size()) return false;
         std::size_t i = 0;
@@ -217,9 +217,7 @@ void RNFileSystemModule::Exists(std::string fileName, React::ReactPromise<bool> 
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.RNFileSystem.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<RNFileSystemModule>(b, "RNFileSystemModule"); });
+    return Common::ProviderOf<RNFileSystemModule>("QX.AppFramework.RNFileSystem.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::RNFileSystem

@@ -16,6 +16,7 @@ namespace React = ::Velmo::Platform::React;
 
 class RNFileSystemModule {
 public:
+    static constexpr std::string_view ModuleName = "RNFileSystemModule";
     // Takes the local folder's path for the DocumentDirectoryPath constant.
     RNFileSystemModule();
 
@@ -41,7 +42,7 @@ private:
     std::string documentDirectoryPath_;
 };
 
-// Provider "QX.AppFramework.RNFileSystem.ReactPackageProvider".
+// The package provider of "RNFileSystemModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::RNFileSystem

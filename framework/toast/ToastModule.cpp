@@ -132,9 +132,7 @@ void ToastModule::AddToastToSchedule(std::string toastXml, React::JSValue toastC
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.Toast.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<ToastModule>(b, "ToastModule"); });
+    return Common::ProviderOf<ToastModule>("QX.AppFramework.Toast.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::Toast

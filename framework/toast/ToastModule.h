@@ -34,6 +34,7 @@ public:
 
 class ToastModule {
 public:
+    static constexpr std::string_view ModuleName = "ToastModule";
     ToastModule() = default;
     explicit ToastModule(std::shared_ptr<IToastNotificationManager> toastNotificationManagerProxy);
 
@@ -51,7 +52,7 @@ private:
     std::shared_ptr<IToastNotificationManager> _toastNotificationManager;
 };
 
-// Provider "QX.AppFramework.Toast.ReactPackageProvider" of "ToastModule".
+// The package provider of "ToastModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::Toast

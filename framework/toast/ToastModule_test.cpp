@@ -67,7 +67,7 @@ TEST_F(ToastModuleTest, OptionsMayBeAbsentOrWrittenInOtherForms) {
                     .ok());
     auto h = ToastHistory::Entries();
     ASSERT_EQ(h.size(), 3u);
-    for (int i : {0, 1}) {
+    for (std::size_t i : {0u, 1u}) {
         EXPECT_EQ(h[i].group, "");
         EXPECT_EQ(h[i].tag, "");
         EXPECT_FALSE(h[i].expirationTime);

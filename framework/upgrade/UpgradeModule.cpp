@@ -57,9 +57,7 @@ React::JSValue UpgradeModule::GetStoreUpgradeCount() {
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
-    return std::make_shared<Common::PackageProvider>(
-        "QX.AppFramework.AppUpgrade.ReactPackageProvider",
-        [](React::IReactPackageBuilder& b) { Common::AddModule<UpgradeModule>(b, "UpgradeModule"); });
+    return Common::ProviderOf<UpgradeModule>("QX.AppFramework.AppUpgrade.ReactPackageProvider");
 }
 
 }  // namespace QX::AppFramework::AppUpgrade

@@ -34,6 +34,7 @@ private:
 
 class UpgradeModule {
 public:
+    static constexpr std::string_view ModuleName = "UpgradeModule";
     UpgradeModule();
     explicit UpgradeModule(std::shared_ptr<IUpgradeStoreContext> upgradeProxy);
 
@@ -51,7 +52,7 @@ private:
     std::string PFN;
 };
 
-// Provider "QX.AppFramework.AppUpgrade.ReactPackageProvider" of "UpgradeModule".
+// The package provider of "UpgradeModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();
 
 }  // namespace QX::AppFramework::AppUpgrade

@@ -107,7 +107,7 @@ TEST(Dispatcher, RunsInPostOrderOnItsOwnThread) {
     d.Post([&] { access.set_value(d.HasThreadAccess()); });
     EXPECT_TRUE(access.get_future().get());
     ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+    for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(order[i], static_cast<int>(i));
 }
 
 TEST(Dispatcher, PostDelayedWaitsForTheClock) {

@@ -44,13 +44,14 @@ std::string Double(double value) {
         return out;
     }
     if (exp >= 0) {
-        if (static_cast<int>(digits.size()) <= exp + 1) {
-            out += digits + std::string(exp + 1 - digits.size(), '0');
+        const auto whole = static_cast<std::size_t>(exp) + 1;
+        if (digits.size() <= whole) {
+            out += digits + std::string(whole - digits.size(), '0');
         } else {
-            out += digits.substr(0, exp + 1) + "." + digits.substr(exp + 1);
+            out += digits.substr(0, whole) + "." + digits.substr(whole);
         }
     } else {
-        out += "0." + std::string(-exp - 1, '0') + digits;
+        out += "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
     }
     return out;
 }

@@ -80,11 +80,11 @@ std::string JsNumberText(double value) {
     const int n = exp + 1;  // value = 0.digits * 10^n
     std::string out;
     if (k <= n && n <= 21) {
-        out = digits + std::string(n - k, '0');
+        out = digits + std::string(static_cast<std::size_t>(n - k), '0');
     } else if (0 < n && n <= 21) {
-        out = digits.substr(0, n) + "." + digits.substr(n);
+        out = digits.substr(0, static_cast<std::size_t>(n)) + "." + digits.substr(static_cast<std::size_t>(n));
     } else if (-6 < n && n <= 0) {
-        out = "0." + std::string(-n, '0') + digits;
+        out = "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
     } else {
         out = digits.substr(0, 1);
         if (k > 1) out += "." + digits.substr(1);
@@ -143,25 +143,28 @@ std::string DumpJs(const Json& j) {
 
 static constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+namespace {
+unsigned Byte(char c) { return static_cast<unsigned char>(c); }
+}  // namespace
+
 std::string Base64Encode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
+        const unsigned v = (Byte(bytes[i]) << 16) | (Byte(bytes[i + 1]) << 8) | Byte(bytes[i + 2]);
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
         out += kB64[(v >> 6) & 63];
         out += kB64[v & 63];
     }
     if (i + 1 == bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        const unsigned v = Byte(bytes[i]) << 16;
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
         out += "==";
     } else if (i + 2 == bytes.size()) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v = (Byte(bytes[i]) << 16) | (Byte(bytes[i + 1]) << 8);
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
         out += kB64[(v >> 6) & 63];
@@ -192,7 +195,7 @@ std::optional<std::string> Base64Decode(std::string_view text) noexcept {
         int c = clean[i + 2] == '=' && last ? -2 : val(clean[i + 2]);
         int d = clean[i + 3] == '=' && last ? -2 : val(clean[i + 3]);
         if (c == -1 || d == -1 || (c == -2 && d != -2)) return std::nullopt;
-        unsigned v = (a << 18) | (b << 12) | ((c < 0 ? 0 : c) << 6) | (d < 0 ? 0 : d);
+        const unsigned v = static_cast<unsigned>((a << 18) | (b << 12) | ((c < 0 ? 0 : c) << 6) | (d < 0 ? 0 : d));
         out += static_cast<char>((v >> 16) & 0xFF);
         if (c >= 0) out += static_cast<char>((v >> 8) & 0xFF);
         if (d >= 0) out += static_cast<char>(v & 0xFF);
@@ -209,7 +212,7 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
         ++i;
         return c;
     }
-    int len = 0;
+    std::size_t len = 0;
     char32_t cp = 0, min = 0;
     if ((c & 0xE0) == 0xC0) {
         len = 2;
@@ -231,7 +234,7 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
         ++i;
         return 0xFFFD;
     }
-    for (int k = 1; k < len; ++k) {
+    for (std::size_t k = 1; k < len; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) {
             ++i;
             return 0xFFFD;
@@ -299,7 +302,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 std::size_t Utf16Length(std::string_view text) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size();) n += DecodeUtf8(text, i) >= 0x10000 ? 2 : 1;
+    for (std::size_t i = 0; i < text.size();) n += DecodeUtf8(text, i) >= 0x10000 ? 2u : 1u;
     return n;
 }
 

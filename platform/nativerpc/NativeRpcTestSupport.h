@@ -153,7 +153,7 @@ public:
     std::uint8_t Type() const { return static_cast<std::uint8_t>(body_.at(0)); }
     std::uint32_t U32() {
         std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             v |= static_cast<std::uint32_t>(static_cast<unsigned char>(body_.at(pos_ + i))) << (8 * i);
         pos_ += 4;
         return v;

@@ -14,7 +14,8 @@ void PutLe(std::string& out, std::uint64_t value, int bytes) {
 
 std::uint64_t GetLe(std::string_view in, std::size_t pos, int bytes) {
     std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[pos + i])) << (8 * i);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(bytes); ++i)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[pos + i])) << (8 * i);
     return v;
 }
 
@@ -77,7 +78,7 @@ FrameWriter& FrameWriter::String(std::u16string_view text) {
 std::optional<std::string> FrameWriter::Finish() {
     std::size_t length = bytes_.size() - 4;
     if (tooLong_ || length > MaxFrameLength) return std::nullopt;
-    for (int i = 0; i < 4; ++i) bytes_[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    for (std::size_t i = 0; i < 4; ++i) bytes_[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
     return std::move(bytes_);
 }
 

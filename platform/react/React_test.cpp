@@ -171,9 +171,10 @@ TEST(ReactInstance, ReloadMakesNewModulesAndDropsEventsOfTheOldContext) {
 TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
     auto p = std::make_shared<Provider>("P", [](IReactPackageBuilder& b) {
         b.AddModule("M", [](IReactModuleBuilder& mb) -> std::shared_ptr<void> {
-            mb.AddPromiseMethod("fail", [](const MethodArgs&, ReactPromise<JSValue> p) { p.Reject("it failed"); });
-            mb.AddPromiseMethod("echo",
-                                [](const MethodArgs& a, ReactPromise<JSValue> p) { p.Resolve(a.Get<JSValue>(0)); });
+            mb.AddPromiseMethod("fail",
+                                [](const MethodArgs&, ReactPromise<JSValue> promise) { promise.Reject("it failed"); });
+            mb.AddPromiseMethod(
+                "echo", [](const MethodArgs& a, ReactPromise<JSValue> promise) { promise.Resolve(a.Get<JSValue>(0)); });
             mb.AddFireAndForgetMethod("ff", [](const MethodArgs&) { throw std::runtime_error("ignored"); });
             mb.AddSyncMethod("sync", [](const MethodArgs& a) { return JSValue(a.Size()); });
             mb.AddPromiseMethod("throws",
@@ -218,8 +219,9 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
 TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {
     auto p = std::make_shared<Provider>("P", [](IReactPackageBuilder& b) {
         b.AddModule("M", [](IReactModuleBuilder& mb) -> std::shared_ptr<void> {
-            mb.AddPromiseMethod(
-                "int", [](const MethodArgs& a, ReactPromise<JSValue> p) { p.Resolve(a.Get<std::int32_t>(0)); });
+            mb.AddPromiseMethod("int", [](const MethodArgs& a, ReactPromise<JSValue> promise) {
+                promise.Resolve(a.Get<std::int32_t>(0));
+            });
             return nullptr;
         });
     });
@@ -254,7 +256,7 @@ TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {
                                              R"({"id":%d,"constants":3})"};
     int withId = 0;
     for (int i = 0; i < 10000; ++i) {
-        std::string line = shapes[i % shapes.size()];
+        std::string line = shapes[static_cast<std::size_t>(i) % shapes.size()];
         if (auto pos = line.find("%d"); pos != std::string::npos) {
             line.replace(pos, 2, std::to_string(i));
             if (line.back() == '}') ++withId;  // complete JSON with a numeric id

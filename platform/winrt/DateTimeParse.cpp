@@ -52,10 +52,10 @@ public:
         return false;
     }
     // Exactly n decimal digits.
-    std::optional<int> Digits(int n) {
+    std::optional<int> Digits(std::size_t n) {
         if (i_ + n > s_.size()) return std::nullopt;
         int v = 0;
-        for (int k = 0; k < n; ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
             char c = s_[i_ + k];
             if (c < '0' || c > '9') return std::nullopt;
             v = v * 10 + (c - '0');

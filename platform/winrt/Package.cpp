@@ -120,7 +120,7 @@ std::string PackageId::PublisherIdOf(std::string_view publisher) {
     static constexpr char Alphabet[] = "0123456789abcdefghjkmnpqrstvwxyz";
     std::string id(13, '0');
     // 65 bits: the 64 of v followed by one zero bit, five bits per character from the top.
-    for (int i = 0; i < 12; ++i) id[i] = Alphabet[(v >> (59 - 5 * i)) & 31];
+    for (std::size_t i = 0; i < 12; ++i) id[i] = Alphabet[(v >> (59 - 5 * i)) & 31];
     id[12] = Alphabet[(v & 0xF) << 1];
     return id;
 }

@@ -48,7 +48,7 @@ fs::path EntryOf(const fs::path& folder, const std::string& name) {
 
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::u16string text;
-    for (unsigned char b : bytes) text.push_back(b);
+    for (char b : bytes) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(b)));
     return ::Velmo::Platform::Utf16ToUtf8(text);
 }
 

@@ -143,9 +143,10 @@ public:
         std::vector<std::optional<std::size_t>> last(Rows);
         for (std::size_t i = 0; i < rules_.size(); ++i) {
             rowFirst_.try_emplace(rules_[i].row, i);
-            if (auto previous = last[rules_[i].row]; previous && !rules.at(*previous).contains("next"))
+            if (auto previous = last[static_cast<std::size_t>(rules_[i].row)];
+                previous && !rules.at(*previous).contains("next"))
                 rules_[*previous].next = i;
-            last[rules_[i].row] = i;
+            last[static_cast<std::size_t>(rules_[i].row)] = i;
         }
         std::int64_t running = 0;
         for (const auto& r : rules_) running += r.running ? 1 : 0;

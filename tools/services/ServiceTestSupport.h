@@ -26,9 +26,9 @@ inline ::testing::Environment* const PackageIdentity =
 class SimulatorTest : public ::testing::Test {
 protected:
     // Serves the profile {"services": {module: data}}; the folder is where relative profile paths start.
-    void Serve(const std::string& module, const Json& data, const std::filesystem::path& folder = {}) {
+    void Serve(const std::string& module, const Json& data, const std::filesystem::path& filesFolder = {}) {
         Json profile{{"services", {{module, data}}}};
-        simulator = std::make_unique<ServiceSimulator>(profile, folder);
+        simulator = std::make_unique<ServiceSimulator>(profile, filesFolder);
         simulator->Start();
     }
     void TearDown() override {

@@ -208,7 +208,7 @@ TEST_F(RecordedClient, SizesCountCodeUnitsWithTheTerminator) {
     EXPECT_EQ(calls[2].size1, 4) << "a character outside the basic plane counts two";
     EXPECT_EQ(calls[2].size2, 10);
     EXPECT_EQ(calls[2].text2, u"{\"k\":\"\u00e9\"}");
-    for (int i : {3, 4}) {
+    for (std::size_t i : {3u, 4u}) {
         EXPECT_EQ(calls[i].text1, u"C:\\Program Files (x86)\\Testing");
         EXPECT_EQ(calls[i].size1, 31);
     }

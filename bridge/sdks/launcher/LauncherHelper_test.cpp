@@ -149,9 +149,9 @@ TEST_F(LauncherTest, ProcessQueriesAndTheirReplies) {
     Answer(11, 0, R"({"result":{"processIds":[1,2,3]},"extra":true})");
     Answer(12, 0, R"({"result":{"processId":99,"other":1}})");
     svc->Start();
-    EXPECT_TRUE(LauncherHelper::IsProccessRunning(4242).get().Result.IsRunning);
-    EXPECT_EQ(LauncherHelper::WaitForProcessToExit(4242, true).get().Result.ProcessExitEode, 259u);
-    EXPECT_EQ(LauncherHelper::KillProcess(12).get().Result.ProcessId, 12u);
+    EXPECT_TRUE(LauncherHelper::IsProccessRunning(4242u).get().Result.IsRunning);
+    EXPECT_EQ(LauncherHelper::WaitForProcessToExit(4242u, true).get().Result.ProcessExitEode, 259u);
+    EXPECT_EQ(LauncherHelper::KillProcess(12u).get().Result.ProcessId, 12u);
     auto all = LauncherHelper::KillAllProcessesWithName("notepad.exe").get();
     EXPECT_THAT(all.Result.ProcessIds, ::testing::ElementsAre(1u, 2u, 3u));
     EXPECT_EQ(all.RpcClientResult.Status, 0);
@@ -176,7 +176,7 @@ TEST_F(LauncherTest, StatusesComeBackInTheResultNotAsExceptions) {
     EXPECT_EQ(denied.RpcClientResult.Message, std::nullopt);
     EXPECT_EQ(denied.Result.LaunchedPid, 0u);
     EXPECT_EQ(denied.GetFriendlyStatusMessage(), "Error origin: Service. Application Error: user is not admin");
-    auto running = LauncherHelper::IsProccessRunning.Run(1);
+    auto running = LauncherHelper::IsProccessRunning.Run(1u);
     EXPECT_EQ(running.RpcClientResult.Status, 5);
     EXPECT_FALSE(running.Result.IsRunning);
     EXPECT_EQ(running.GetFriendlyStatusMessage(), "Error origin: System");

@@ -30,12 +30,12 @@ TEST(LauncherSimulator, RecordsStartsAndAnswersWithProcessIds) {
     EXPECT_EQ(waited.Result.ProcessExitEode, 3u);
     EXPECT_EQ(downloaded.Result.LaunchedPid, 102u);
 
-    EXPECT_TRUE(LauncherHelper::IsProccessRunning(100).get().Result.IsRunning);
-    EXPECT_FALSE(LauncherHelper::IsProccessRunning(101).get().Result.IsRunning) << "a waited-for process has ended";
+    EXPECT_TRUE(LauncherHelper::IsProccessRunning(100u).get().Result.IsRunning);
+    EXPECT_FALSE(LauncherHelper::IsProccessRunning(101u).get().Result.IsRunning) << "a waited-for process has ended";
     EXPECT_THAT(LauncherHelper::KillAllProcessesWithName("tool.exe").get().Result.ProcessIds,
                 ::testing::ElementsAre(100u));
-    EXPECT_FALSE(LauncherHelper::IsProccessRunning(100).get().Result.IsRunning);
-    auto missing = LauncherHelper::KillProcess(100).get();
+    EXPECT_FALSE(LauncherHelper::IsProccessRunning(100u).get().Result.IsRunning);
+    auto missing = LauncherHelper::KillProcess(100u).get();
     EXPECT_EQ(missing.GetFriendlyStatusMessage(), "Error origin: Service. Application Error: application not found");
 
     auto requests = SimulatedLauncher::Of(simulator.Host())->Requests();

@@ -131,7 +131,8 @@ TEST_F(AppRulesTest, ModeOneRaisesTheForegroundAndTheAlwaysHighListAndLowersTheR
     auto sent = engine.TakeSent();
     auto after = [&](Sent s, std::size_t n) {
         auto at = std::find(sent.begin(), sent.end(), s);
-        return at == sent.end() ? std::vector<Sent>{} : std::vector<Sent>(at + 1, at + 1 + n);
+        return at == sent.end() ? std::vector<Sent>{}
+                                : std::vector<Sent>(at + 1, at + 1 + static_cast<std::ptrdiff_t>(n));
     };
     // The rate and state reads carry the priority request just sent.
     EXPECT_THAT(

@@ -32,8 +32,6 @@ HsaClientException Failure(F&& future) {
     return HsaClientException("none");
 }
 
-constexpr std::uint32_t Id(C c) { return static_cast<std::uint32_t>(c); }
-
 class NetworkBoosterTest : public ::testing::Test {
 protected:
     ScriptedEngine engine;

@@ -132,7 +132,8 @@ private:
                 return Value(RowHandleBase + request.value("InValue", 0));
             case C::SDK_FirstRule: {
                 auto r = request.value("RuleIdx", std::int64_t{0}) - RowHandleBase;
-                return Value(r >= 0 && r < static_cast<std::int64_t>(rows_.size()) ? rows_[r] : 0);
+                return Value(r >= 0 && r < static_cast<std::int64_t>(rows_.size()) ? rows_[static_cast<std::size_t>(r)]
+                                                                                   : 0);
             }
             case C::SDK_FirstProcess:
             case C::SDK_IsShown:

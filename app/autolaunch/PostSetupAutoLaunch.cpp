@@ -1,4 +1,4 @@
-#include "framework/autolaunch/PostSetupAutoLaunch.h"
+#include "app/autolaunch/PostSetupAutoLaunch.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The post-setup auto-launch, woken through its app service as the system services wake it, against the
 // simulator's "SystemPropertiesService", on a manual clock.
-#include "framework/autolaunch/PostSetupAutoLaunch.h"
+#include "app/autolaunch/PostSetupAutoLaunch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
