@@ -15,6 +15,7 @@
 #include "framework/settings/RNFileSystemModule.h"
 #include "framework/toast/ToastModule.h"
 #include "framework/upgrade/UpgradeModule.h"
+#include "ui/tessal/ReactPackageProvider.h"
 
 namespace QX::Velmo {
 
@@ -28,7 +29,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  5 */ &AppFramework::Logging::MakeReactPackageProvider,
     /*  6 */ &AppFramework::AppService::MakeReactPackageProvider,
     /*  7 */ "ReactNativeAsyncStorage.ReactPackageProvider",
-    /*  8 */ "QX.ReactNativeTessal.ReactPackageProvider",
+    /*  8 */ &ReactNativeTessal::MakeReactPackageProvider,
     /*  9 */ &AppFramework::Logging::EtwTransport::MakeReactPackageProvider,
     /* 10 */ "RNLocalize.ReactPackageProvider",
     /* 11 */ &AppFramework::AppLifecycle::MakeReactPackageProvider,

@@ -173,8 +173,10 @@ public:
 
     void Name(std::string jsName) { core_.name = std::move(jsName); }
 
-    template <class V>
-    void Property(std::string name, void (M::*setter)(Control&, V)) {
+    // The setter may be a member of a base of M (setters several managers share).
+    template <class B, class V>
+    requires std::is_base_of_v<B, M>
+    void Property(std::string name, void (B::*setter)(Control&, V)) {
         using T = std::remove_cvref_t<V>;
         core_.propTypes.emplace_back(name, PropReader<T>::Type);
         core_.setters[std::move(name)] = [m = &m_, setter](Xaml::FrameworkElement& view, const JSValue& value) {
