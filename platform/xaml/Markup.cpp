@@ -506,11 +506,20 @@ ObjectPtr LookupInScopes(const std::string& key, const ReadContext& ctx, std::st
 }
 
 void PreResolve(pugi::xml_node node, const ReadContext& ctx, TemplateStatics& statics) {
+    // Every resource reference of an attribute, nested ones (a binding's source) included.
     auto take = [&](std::string_view text) {
-        auto ext = ParseExtension(text);
-        if (!ext || (ext->name != "StaticResource" && ext->name != "ThemeResource")) return;
-        if (auto light = LookupInScopes(ext->argument, ctx, "Light")) statics.light[ext->argument] = light;
-        if (auto dark = LookupInScopes(ext->argument, ctx, "Dark")) statics.dark[ext->argument] = dark;
+        for (std::string_view marker : {"{StaticResource ", "{ThemeResource "}) {
+            for (auto at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+                auto start = at + marker.size();
+                auto end = text.find('}', start);
+                if (end == std::string_view::npos) break;
+                auto key = text.substr(start, end - start);
+                while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+                std::string k(key);
+                if (auto light = LookupInScopes(k, ctx, "Light")) statics.light[k] = light;
+                if (auto dark = LookupInScopes(k, ctx, "Dark")) statics.dark[k] = dark;
+            }
+        }
     };
     for (auto attr : node.attributes()) take(attr.value());
     for (auto child : node.children())
