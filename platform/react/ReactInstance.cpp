@@ -1,5 +1,8 @@
 #include "platform/react/ReactInstance.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -175,19 +178,44 @@ void ReactInstance::Reload() {
 JSValue ReactInstance::HandleViewRequest(const JSValue& request) {
     auto gen = Current();
     if (!gen || !gen->ui) throw std::runtime_error("The JavaScript instance is not loaded.");
-    JSValue result;
-    std::exception_ptr failure;
-    settings_.UIDispatcher->RunSync([&] {
+    struct Outcome {
+        JSValue result;
+        std::exception_ptr failure;
+        bool raisedEvents = false;
+        std::atomic<bool> done{false};
+        std::mutex mutex;
+        std::condition_variable cv;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto work = [gen, outcome, &request] {
+        auto before = gen->ui->EventsRaised();
         try {
-            result = gen->ui->Handle(request);
+            outcome->result = gen->ui->Handle(request);
         } catch (...) {
-            failure = std::current_exception();
+            outcome->failure = std::current_exception();
         }
-    });
+        outcome->raisedEvents = gen->ui->EventsRaised() != before;
+    };
+    auto& ui = *settings_.UIDispatcher;
+    if (ui.HasThreadAccess()) {
+        work();
+    } else {
+        ui.Post([work, outcome] {
+            work();
+            std::lock_guard lock(outcome->mutex);
+            outcome->done.store(true, std::memory_order_release);
+            outcome->cv.notify_one();
+        });
+        // Requests come in bursts and take microseconds: look for the answer a little before sleeping.
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (!outcome->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {}
+        std::unique_lock lock(outcome->mutex);
+        outcome->cv.wait(lock, [&] { return outcome->done.load(std::memory_order_acquire); });
+    }
     // Events the request raised are queued to the JavaScript thread: they go out before the answer.
-    js_->RunSync([] {});
-    if (failure) std::rethrow_exception(failure);
-    return result;
+    if (outcome->raisedEvents) js_->RunSync([] {});
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    return std::move(outcome->result);
 }
 
 JSValue ReactInstance::ViewManagers() const {

@@ -126,6 +126,7 @@ IViewManager& UIManager::ManagerFor(View& parent) {
 void UIManager::Emit(Xaml::FrameworkElement& view, const std::string& eventName, JSValue payload) {
     auto tag = TagOf(view);
     if (!tag || !context_) return;  // a view the host no longer knows
+    ++eventsRaised_;
     context_.EmitJSEvent(EventEmitter, eventName, JSValue::array({*tag, std::move(payload)}));
 }
 

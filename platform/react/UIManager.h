@@ -44,6 +44,8 @@ public:
     std::shared_ptr<Xaml::FrameworkElement> ViewOf(std::int64_t tag) const;
     std::optional<std::int64_t> TagOf(const Xaml::UIElement& element) const;
     bool HasViews() const { return !views_.empty(); }
+    // The number of view events raised so far (UI thread).
+    std::uint64_t EventsRaised() const { return eventsRaised_; }
     // Drops every view (a reload, or the instance's end).
     void DropAll();
 
@@ -78,6 +80,7 @@ private:
     std::map<std::int64_t, View> views_;
     std::map<const Xaml::UIElement*, std::int64_t> tags_;
     WinRT::EventToken themeToken_ = 0;
+    std::uint64_t eventsRaised_ = 0;
 };
 
 }  // namespace Velmo::Platform::React

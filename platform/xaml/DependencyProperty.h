@@ -132,6 +132,7 @@ public:
         Json (*toJson)(const std::any&);
         std::any (*fromText)(std::string_view);
         std::any (*fromObject)(const ObjectPtr&);
+        bool holdsObject;  // values are objects (a brush, a geometry): each conversion makes a new one
     };
     // Structural properties hold elements (content, icon, flyout) and show as the tree's structure rather
     // than among the props.
@@ -181,6 +182,7 @@ private:
             [](const std::any& a) { return ValueTraits<T>::ToJson(std::any_cast<const T&>(a)); },
             [](std::string_view text) { return std::any(ValueTraits<T>::FromText(text)); },
             [](const ObjectPtr& o) { return std::any(ValueTraits<T>::FromObject(o)); },
+            IsSharedPtr<T>::value,
         };
     }
 };

@@ -12,10 +12,9 @@ ResourceDictionary& FrameworkElement::Resources() {
 void FrameworkElement::Resources(ResourceDictionaryPtr dictionary) { resources_ = std::move(dictionary); }
 
 ObjectPtr FrameworkElement::FindResourceInTree(std::string_view key) const {
-    for (const UIElement* e = this; e; e = e->Parent()) {
-        if (auto* fe = dynamic_cast<const FrameworkElement*>(e); fe && fe->resources_)
-            if (auto found = fe->resources_->Lookup(key)) return found;
-    }
+    for (const UIElement* e = this; e; e = e->Parent())
+        if (const auto* own = e->OwnResources())
+            if (auto found = own->Lookup(key)) return found;
     return ApplicationResources().Lookup(key);
 }
 

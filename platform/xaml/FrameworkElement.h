@@ -76,6 +76,7 @@ public:
     // The element's own resources (an empty dictionary until something is stored).
     ResourceDictionary& Resources();
     const ResourceDictionaryPtr& ResourcesPtr() const { return resources_; }
+    const ResourceDictionary* OwnResources() const override { return resources_.get(); }
     void Resources(ResourceDictionaryPtr dictionary);
 
     // Resource lookup: own resources, the ancestors', the application's, then the platform's theme

@@ -2,8 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <any>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/winrt/Application.h"
@@ -93,68 +97,7 @@ TypeTable& Types() {
     return *t;
 }
 
-// --- Package files and kept parses ----------------------------------------------------------------------
-
-struct ParseCache {
-    std::mutex mutex;
-    std::map<std::string, std::shared_ptr<pugi::xml_document>> documents;
-};
-ParseCache& Cache() {
-    static ParseCache* c = new ParseCache();
-    return *c;
-}
-
-std::shared_ptr<pugi::xml_document> ParseText(std::string_view text, std::string_view source) {
-    auto doc = std::make_shared<pugi::xml_document>();
-    auto result = doc->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!result)
-        throw MarkupError(std::string(source) + " is not valid markup: " + result.description() + " at byte " +
-                          std::to_string(result.offset) + ".");
-    return doc;
-}
-
-std::shared_ptr<pugi::xml_document> DocumentOf(std::string_view uri) {
-    auto path = XamlReader::PackageFilePath(uri);
-    auto key = path.string();
-    auto& c = Cache();
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.documents.find(key); it != c.documents.end()) return it->second;
-    }
-    auto doc = std::make_shared<pugi::xml_document>();
-    auto result = doc->load_file(path.c_str());
-    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error)
-        throw MarkupError("The file " + std::string(uri) + " was not found.");
-    if (!result)
-        throw MarkupError(std::string(uri) + " is not valid markup: " + result.description() + " at byte " +
-                          std::to_string(result.offset) + ".");
-    std::lock_guard lock(c.mutex);
-    return c.documents.emplace(key, std::move(doc)).first->second;
-}
-
-// --- Reading ------------------------------------------------------------------------------------------
-
-struct PendingStateSetter {
-    std::string state, part, property, value;
-};
-
-// What a template's resource references found in the dictionaries it was read from, per theme: kept as
-// the objects themselves (not the dictionaries, which hold the template).
-struct TemplateStatics {
-    std::map<std::string, ObjectPtr> light, dark;
-};
-
-struct ReadContext {
-    std::string source;
-    std::shared_ptr<const TemplateStatics> statics;  // instantiating a template
-    std::vector<const ResourceDictionary*> scopes;   // dictionaries being read, innermost last
-    bool platformResources = false;                  // reading the platform's own dictionary
-    Control* owner = nullptr;                        // instantiating a template for this control
-    TemplateInstance* instance = nullptr;
-    std::string templateTarget;
-    std::vector<PendingStateSetter> states;
-    std::shared_ptr<pugi::xml_document> document;
-};
+// --- Names ----------------------------------------------------------------------------------------------
 
 std::string_view Prefix(std::string_view qualified) {
     auto colon = qualified.find(':');
@@ -174,14 +117,14 @@ std::string NamespaceOf(pugi::xml_node node, std::string_view prefix) {
 
 // The registry name of a qualified name: built-in types by short name, "x:Double", "using:" types by
 // namespace and name.
-std::string TypeNameOf(pugi::xml_node context, std::string_view qualified, const ReadContext& ctx) {
+std::string TypeNameOf(pugi::xml_node context, std::string_view qualified, const std::string& source) {
     auto prefix = Prefix(qualified);
     auto local = Local(qualified);
     auto ns = NamespaceOf(context, prefix);
     if (ns == PresentationNamespace) return std::string(local);
     if (ns == XamlNamespace) return "x:" + std::string(local);
     if (ns.starts_with("using:")) return ns.substr(6) + "." + std::string(local);
-    throw MarkupError(ctx.source + ": the element or type '" + std::string(qualified) +
+    throw MarkupError(source + ": the element or type '" + std::string(qualified) +
                       "' is in a namespace the reader does not know.");
 }
 
@@ -203,14 +146,407 @@ std::optional<Extension> ParseExtension(std::string_view text) {
     return e;
 }
 
+bool IsA(std::string type, std::string_view base) {
+    for (int depth = 0; depth < 32 && !type.empty(); ++depth) {
+        if (type == base) return true;
+        const auto* info = XamlTypeRegistry::Find(type);
+        if (!info) return false;
+        type = info->BaseName;
+    }
+    return false;
+}
+
+// --- Recipes: an asset compiled once (types, properties and plain values resolved) ----------------------
+
+struct Recipe;
+using RecipePtr = std::shared_ptr<const Recipe>;
+
+// One property value of an element, style setter or visual state.
+struct Value {
+    enum class Kind { Ready, Text, Resource, ThemeResource, Null, Object, TemplateBinding, Binding };
+    const DependencyProperty* property = nullptr;
+    Kind kind = Kind::Ready;
+    std::any ready;                              // Ready: converted once (not an object)
+    std::string text;                            // Text: converted anew each time (it makes an object)
+    std::string key;                             // Resource, ThemeResource, Binding: the resource key
+    std::string path;                            // Binding: the source's property
+    const DependencyProperty* source = nullptr;  // TemplateBinding: the control's property
+    RecipePtr object;                            // Object
+};
+
+struct StateRecipe {
+    std::string state, part;
+    Value value;
+};
+
+struct Recipe {
+    enum class Kind { Dictionary, Style, Template, Reference, Scalar, Object } kind = Kind::Object;
+    std::string typeName;
+    std::function<ObjectPtr()> create;
+    std::vector<Value> values;
+    std::string name;  // x:Name
+    std::vector<RecipePtr> content;
+    std::optional<std::string> text;
+    RecipePtr resources;
+    // Dictionary
+    std::string dictionarySource;
+    std::vector<std::pair<std::string, RecipePtr>> entries;
+    std::vector<std::pair<std::string, RecipePtr>> themes;
+    std::vector<RecipePtr> merged;
+    // Style and template
+    std::string targetType;
+    std::string basedOn;
+    std::vector<Value> setters;
+    RecipePtr root;
+    std::vector<StateRecipe> states;
+    std::vector<std::string> referencedKeys;  // every resource key the template names
+    // Reference and scalar
+    std::string key;
+    ObjectPtr scalar;  // boxed values are immutable: every load shares it
+};
+
+struct CompileContext {
+    std::string source;
+    bool inTemplate = false;
+    std::string templateTarget;
+    std::vector<std::tuple<std::string, std::string, std::string, std::string>> states;  // state, part, prop, value
+};
+
+[[noreturn]] void Fail(const CompileContext& cc, const std::string& what) {
+    throw MarkupError(cc.source + ": " + what);
+}
+
+const DependencyProperty& PropertyOf(std::string_view typeName, std::string_view name, const CompileContext& cc) {
+    if (auto dot = name.find('.'); dot != std::string_view::npos) {
+        if (auto* dp = DependencyProperty::Find(name.substr(0, dot), name.substr(dot + 1))) return *dp;
+    } else if (auto* dp = XamlTypeRegistry::FindProperty(typeName, name)) {
+        return *dp;
+    }
+    Fail(cc, "'" + std::string(typeName) + "' has no property '" + std::string(name) + "'.");
+}
+
+Value CompileValue(const DependencyProperty& dp, std::string_view text, const CompileContext& cc) {
+    Value v;
+    v.property = &dp;
+    if (auto ext = ParseExtension(text)) {
+        if (ext->name == "StaticResource" || ext->name == "ThemeResource") {
+            v.kind = ext->name == "StaticResource" ? Value::Kind::Resource : Value::Kind::ThemeResource;
+            v.key = ext->argument;
+        } else if (ext->name == "x:Null") {
+            v.kind = Value::Kind::Null;
+        } else if (ext->name == "TemplateBinding") {
+            if (!cc.inTemplate) Fail(cc, "a template binding outside a template.");
+            v.kind = Value::Kind::TemplateBinding;
+            v.source = &PropertyOf(cc.templateTarget, ext->argument, cc);
+        } else if (ext->name == "Binding") {
+            // "{Binding Path, Source={StaticResource Key}}": the source's value, taken each time it is made.
+            std::string_view argument = ext->argument;
+            auto comma = argument.find(',');
+            auto path = argument.substr(0, comma);
+            while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
+            auto rest = comma == std::string_view::npos ? std::string_view() : argument.substr(comma + 1);
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+            auto source = rest.starts_with("Source=") ? ParseExtension(rest.substr(7)) : std::nullopt;
+            if (path.empty() || !source || source->name != "StaticResource")
+                Fail(cc, "a binding needs a path and a Source={StaticResource Key}.");
+            v.kind = Value::Kind::Binding;
+            v.path = std::string(path);
+            v.key = source->argument;
+        } else {
+            Fail(cc, "the markup extension '" + ext->name + "' is not supported.");
+        }
+        return v;
+    }
+    try {
+        std::any converted = dp.Operations().fromText(text);
+        if (dp.Operations().holdsObject) {
+            v.kind = Value::Kind::Text;
+            v.text = std::string(text);
+        } else {
+            v.kind = Value::Kind::Ready;
+            v.ready = std::move(converted);
+        }
+    } catch (const std::exception& e) {
+        Fail(cc, "'" + dp.Name() + "': " + e.what());
+    }
+    return v;
+}
+
+RecipePtr CompileObject(pugi::xml_node node, CompileContext& cc);
+RecipePtr CompileDictionary(pugi::xml_node node, CompileContext& cc);
+
+void CompileVisualStates(pugi::xml_node groups, CompileContext& cc) {
+    for (auto group : groups.children()) {
+        if (group.type() != pugi::node_element) continue;
+        if (Local(group.name()) != "VisualStateGroup") Fail(cc, "unknown element '" + std::string(group.name()) + "'.");
+        for (auto state : group.children()) {
+            if (state.type() != pugi::node_element) continue;
+            if (Local(state.name()) != "VisualState") Fail(cc, "unknown element '" + std::string(state.name()) + "'.");
+            std::string stateName = state.attribute("x:Name").value();
+            for (auto setters : state.children()) {
+                if (setters.type() != pugi::node_element) continue;
+                if (std::string_view(setters.name()) != "VisualState.Setters")
+                    Fail(cc, "unknown element '" + std::string(setters.name()) + "'.");
+                for (auto s : setters.children()) {
+                    if (s.type() != pugi::node_element) continue;
+                    std::string_view target = s.attribute("Target").value();
+                    auto dot = target.find('.');
+                    if (Local(s.name()) != "Setter" || dot == std::string_view::npos)
+                        Fail(cc, "a visual state setter needs a Target \"Part.Property\".");
+                    cc.states.emplace_back(stateName, std::string(target.substr(0, dot)),
+                                           std::string(target.substr(dot + 1)), s.attribute("Value").value());
+                }
+            }
+        }
+    }
+}
+
+RecipePtr Scalar(const std::string& type, pugi::xml_node node, const CompileContext& cc) {
+    std::string text = node.child_value();
+    auto r = std::make_shared<Recipe>();
+    r->kind = Recipe::Kind::Scalar;
+    try {
+        if (type == "x:Double") r->scalar = Box(ParseMarkupDouble(text), "Double");
+        if (type == "x:String") r->scalar = BoxString(text);
+        if (type == "x:Boolean") r->scalar = Box(ValueTraits<bool>::FromText(text), "Boolean");
+        if (type == "x:Int32") r->scalar = Box(ValueTraits<std::int32_t>::FromText(text), "Int32");
+        if (type == "Thickness") r->scalar = Box(Thickness::Parse(text), "Thickness");
+        if (type == "CornerRadius") r->scalar = Box(CornerRadius::Parse(text), "CornerRadius");
+        if (type == "Color") r->scalar = Box(Color::Parse(text), "Color");
+        if (type == "FontFamily") r->scalar = Box(FontFamily{text}, "FontFamily");
+    } catch (const std::invalid_argument& e) {
+        Fail(cc, e.what());
+    }
+    return r->scalar ? r : nullptr;
+}
+
+RecipePtr CompileStyle(pugi::xml_node node, CompileContext& cc) {
+    auto r = std::make_shared<Recipe>();
+    r->kind = Recipe::Kind::Style;
+    r->targetType = TypeNameOf(node, node.attribute("TargetType").value(), cc.source);
+    if (!XamlTypeRegistry::Find(r->targetType)) Fail(cc, "unknown target type '" + r->targetType + "'.");
+    if (auto basedOn = node.attribute("BasedOn")) {
+        auto ext = ParseExtension(basedOn.value());
+        if (!ext || ext->name != "StaticResource") Fail(cc, "BasedOn needs a StaticResource.");
+        r->basedOn = ext->argument;
+    }
+    auto setter = [&](pugi::xml_node s) {
+        if (s.type() != pugi::node_element) return;
+        if (Local(s.name()) != "Setter") Fail(cc, "unknown element '" + std::string(s.name()) + "' in a style.");
+        const auto& dp = PropertyOf(r->targetType, s.attribute("Property").value(), cc);
+        if (auto value = s.attribute("Value")) {
+            r->setters.push_back(CompileValue(dp, value.value(), cc));
+        } else if (auto holder = s.child("Setter.Value")) {
+            auto inner = holder.first_child();
+            if (inner.type() == pugi::node_element) {
+                Value v;
+                v.property = &dp;
+                v.kind = Value::Kind::Object;
+                v.object = CompileObject(inner, cc);
+                r->setters.push_back(std::move(v));
+            } else {
+                r->setters.push_back(CompileValue(dp, inner.value(), cc));
+            }
+        }
+    };
+    for (auto child : node.children()) {
+        if (std::string_view(child.name()) == "Style.Setters") {
+            for (auto s : child.children()) setter(s);
+        } else {
+            setter(child);
+        }
+    }
+    return r;
+}
+
+// The recipe of the named element of a template, or null.
+const Recipe* Named(const Recipe& r, const std::string& name) {
+    if (r.name == name) return &r;
+    for (const auto& c : r.content)
+        if (auto* f = Named(*c, name)) return f;
+    for (const auto& v : r.values)
+        if (v.object)
+            if (auto* f = Named(*v.object, name)) return f;
+    return nullptr;
+}
+
+void CollectKeys(const Recipe& r, std::vector<std::string>& keys) {
+    auto take = [&](const Value& v) {
+        if (!v.key.empty()) keys.push_back(v.key);
+        if (v.object) CollectKeys(*v.object, keys);
+    };
+    for (const auto& v : r.values) take(v);
+    for (const auto& v : r.setters) take(v);
+    for (const auto& c : r.content) CollectKeys(*c, keys);
+    for (const auto& e : r.entries) CollectKeys(*e.second, keys);
+    if (r.root) CollectKeys(*r.root, keys);
+    for (const auto& s : r.states) take(s.value);
+}
+
+RecipePtr CompileTemplate(pugi::xml_node node, CompileContext& cc) {
+    auto r = std::make_shared<Recipe>();
+    r->kind = Recipe::Kind::Template;
+    r->targetType = TypeNameOf(node, node.attribute("TargetType").value(), cc.source);
+    if (!XamlTypeRegistry::Find(r->targetType)) Fail(cc, "unknown target type '" + r->targetType + "'.");
+    pugi::xml_node root;
+    for (auto child : node.children())
+        if (child.type() == pugi::node_element) {
+            if (root) Fail(cc, "a template has one root element.");
+            root = child;
+        }
+    if (!root) return r;
+    CompileContext inner{cc.source, true, r->targetType, {}};
+    r->root = CompileObject(root, inner);
+    if (r->root->kind != Recipe::Kind::Object || !IsA(r->root->typeName, "UIElement"))
+        Fail(cc, "a template's root must be an element.");
+    for (const auto& [state, part, property, value] : inner.states) {
+        const auto* named = Named(*r->root, part);
+        if (!named) Fail(cc, "a visual state names no part '" + part + "'.");
+        const auto& dp = PropertyOf(named->typeName, property, inner);
+        r->states.push_back(StateRecipe{state, part, CompileValue(dp, value, inner)});
+    }
+    CollectKeys(*r, r->referencedKeys);
+    return r;
+}
+
+RecipePtr CompileObject(pugi::xml_node node, CompileContext& cc) {
+    std::string type = TypeNameOf(node, node.name(), cc.source);
+    if (type == "ResourceDictionary") return CompileDictionary(node, cc);
+    if (type == "Style") return CompileStyle(node, cc);
+    if (type == "ControlTemplate") return CompileTemplate(node, cc);
+    if (type == "StaticResource") {
+        auto r = std::make_shared<Recipe>();
+        r->kind = Recipe::Kind::Reference;
+        r->key = node.attribute("ResourceKey").value();
+        return r;
+    }
+    if (auto scalar = Scalar(type, node, cc)) return scalar;
+    const auto* info = XamlTypeRegistry::Find(type);
+    if (!info || !info->Create) Fail(cc, "unknown element '" + std::string(node.name()) + "'.");
+    auto r = std::make_shared<Recipe>();
+    r->typeName = type;
+    r->create = info->Create;
+    for (auto attr : node.attributes()) {
+        std::string_view name = attr.name();
+        if (name == "xmlns" || name.starts_with("xmlns:") || name == "x:Key" || name == "x:Uid") continue;
+        if (auto prefix = Prefix(name); !prefix.empty()) {
+            auto ns = NamespaceOf(node, prefix);
+            if (ns == CompatibilityNamespace || ns == DesignNamespace) continue;
+        }
+        if (name == "x:Name") name = "Name";
+        const auto& dp = PropertyOf(type, name, cc);
+        if (&dp == &FrameworkElement::NameProperty) r->name = attr.value();
+        r->values.push_back(CompileValue(dp, attr.value(), cc));
+    }
+    for (auto child : node.children()) {
+        if (child.type() == pugi::node_pcdata) {
+            if (!IsA(type, "TextBlock")) Fail(cc, "'" + std::string(node.name()) + "' takes no text.");
+            r->text = child.value();
+            continue;
+        }
+        if (child.type() != pugi::node_element) continue;
+        std::string_view childName = child.name();
+        if (auto dot = childName.find('.'); dot != std::string_view::npos) {
+            auto property = childName.substr(dot + 1);
+            if (childName == "VisualStateManager.VisualStateGroups") {
+                if (!cc.inTemplate) Fail(cc, "visual states outside a template.");
+                CompileVisualStates(child, cc);
+            } else if (property == "Resources") {
+                auto inner = child.first_child();
+                if (!IsA(type, "FrameworkElement") || inner.type() != pugi::node_element)
+                    Fail(cc, "misplaced '" + std::string(childName) + "'.");
+                r->resources = CompileDictionary(inner, cc);
+            } else {
+                const auto& dp = PropertyOf(type, property, cc);
+                auto inner = child.first_child();
+                if (inner.type() == pugi::node_element) {
+                    Value v;
+                    v.property = &dp;
+                    v.kind = Value::Kind::Object;
+                    v.object = CompileObject(inner, cc);
+                    r->values.push_back(std::move(v));
+                } else {
+                    r->values.push_back(CompileValue(dp, inner.value(), cc));
+                }
+            }
+            continue;
+        }
+        r->content.push_back(CompileObject(child, cc));
+    }
+    return r;
+}
+
+RecipePtr CompileDictionary(pugi::xml_node node, CompileContext& cc) {
+    auto r = std::make_shared<Recipe>();
+    r->kind = Recipe::Kind::Dictionary;
+    if (auto source = node.attribute("Source")) r->dictionarySource = source.value();
+    for (auto child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        std::string_view name = child.name();
+        if (name == "ResourceDictionary.ThemeDictionaries") {
+            for (auto theme : child.children()) {
+                if (theme.type() != pugi::node_element) continue;
+                std::string key = theme.attribute("x:Key").value();
+                if (key.empty()) Fail(cc, "a theme dictionary needs a key.");
+                r->themes.emplace_back(key, CompileDictionary(theme, cc));
+            }
+        } else if (name == "ResourceDictionary.MergedDictionaries") {
+            for (auto merged : child.children())
+                if (merged.type() == pugi::node_element) r->merged.push_back(CompileDictionary(merged, cc));
+        } else {
+            auto entry = CompileObject(child, cc);
+            std::string key = child.attribute("x:Key").value();
+            if (key.empty() && entry->kind == Recipe::Kind::Style) key = entry->targetType;
+            if (key.empty()) key = child.attribute("x:Name").value();
+            if (key.empty()) Fail(cc, "a resource '" + std::string(name) + "' has no key.");
+            r->entries.emplace_back(std::move(key), std::move(entry));
+        }
+    }
+    return r;
+}
+
+RecipePtr CompileRoot(const pugi::xml_document& doc, std::string_view source) {
+    CompileContext cc{std::string(source), false, {}, {}};
+    auto root = doc.document_element();
+    if (TypeNameOf(root, root.name(), cc.source) != "ResourceDictionary")
+        Fail(cc, "the root element is not a ResourceDictionary.");
+    return CompileDictionary(root, cc);
+}
+
+// --- Making objects from recipes ------------------------------------------------------------------------
+
+// What a template's resource references found in the dictionaries it was read from, per theme: kept as
+// the objects themselves (not the dictionaries, which hold the template).
+struct TemplateStatics {
+    std::map<std::string, ObjectPtr> light, dark;
+    bool themed = false;  // else the light map serves both themes
+};
+
+bool HasThemes(const ResourceDictionary& d) {
+    if (!d.ThemeDictionaries().empty()) return true;
+    for (const auto& m : d.MergedDictionaries())
+        if (HasThemes(*m)) return true;
+    return false;
+}
+
+struct BuildContext {
+    std::string source;
+    std::vector<std::shared_ptr<const ResourceDictionary>> scopes;  // dictionaries being made, innermost last
+    bool platformResources = false;                                 // making the platform's own dictionary
+    Control* owner = nullptr;                                       // instantiating a template for this control
+    TemplateInstance* instance = nullptr;
+    std::shared_ptr<const TemplateStatics> statics;
+};
+
 // Inside a template: a theme resource is looked up from the control first (its own resources and its
 // ancestors' override the dictionary's), a static resource in the template's dictionary first.
-ObjectPtr Resolve(const std::string& key, const ReadContext& ctx, bool isStatic = true) {
-    if (ctx.owner) {
+ObjectPtr Resolve(const std::string& key, const BuildContext& bc, bool isStatic = true) {
+    if (bc.owner) {
         const auto* kept =
-            ctx.statics ? (WinRT::Application::RequestedTheme() == WinRT::ApplicationTheme::Dark ? &ctx.statics->dark
-                                                                                                 : &ctx.statics->light)
-                        : nullptr;
+            bc.statics ? (bc.statics->themed && WinRT::Application::RequestedTheme() == WinRT::ApplicationTheme::Dark
+                              ? &bc.statics->dark
+                              : &bc.statics->light)
+                       : nullptr;
         auto fromTemplate = [&]() -> ObjectPtr {
             if (!kept) return nullptr;
             auto it = kept->find(key);
@@ -218,115 +554,55 @@ ObjectPtr Resolve(const std::string& key, const ReadContext& ctx, bool isStatic 
         };
         if (isStatic)
             if (auto found = fromTemplate()) return found;
-        if (auto found = ctx.owner->FindResourceInTree(key)) return found;
+        if (auto found = bc.owner->FindResourceInTree(key)) return found;
         if (auto found = fromTemplate()) return found;
         if (auto found = PlatformResources().Lookup(key)) return found;
     } else {
-        for (auto it = ctx.scopes.rbegin(); it != ctx.scopes.rend(); ++it)
+        for (auto it = bc.scopes.rbegin(); it != bc.scopes.rend(); ++it)
             if (auto found = (*it)->Lookup(key)) return found;
         if (auto found = ApplicationResources().Lookup(key)) return found;
-        if (!ctx.platformResources)
+        if (!bc.platformResources)
             if (auto found = PlatformResources().Lookup(key)) return found;
     }
-    throw MarkupError(ctx.source + ": the resource '" + key + "' was not found.");
+    throw MarkupError(bc.source + ": the resource '" + key + "' was not found.");
 }
 
-ObjectPtr ReadObject(pugi::xml_node node, ReadContext& ctx);
-ResourceDictionaryPtr ReadDictionary(pugi::xml_node node, ReadContext& ctx);
+ObjectPtr Build(const RecipePtr& r, BuildContext& bc);
+ResourceDictionaryPtr BuildDictionary(const Recipe& r, BuildContext& bc);
 
-// "{Binding Path, Source={StaticResource Key}}": the value of the source's property, taken once when the
-// markup is read (a template: each time it is applied).
-std::any OneTimeBinding(const DependencyProperty& dp, std::string_view argument, ReadContext& ctx) {
-    auto comma = argument.find(',');
-    auto path = argument.substr(0, comma);
-    while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
-    auto rest = comma == std::string_view::npos ? std::string_view() : argument.substr(comma + 1);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    auto source = rest.starts_with("Source=") ? ParseExtension(rest.substr(7)) : std::nullopt;
-    if (path.empty() || !source || source->name != "StaticResource")
-        throw MarkupError(ctx.source + ": a binding needs a path and a Source={StaticResource Key}.");
-    auto object = std::dynamic_pointer_cast<DependencyObject>(Resolve(source->argument, ctx));
-    if (!object) throw MarkupError(ctx.source + ": the binding source '" + source->argument + "' has no properties.");
-    const DependencyProperty* from = XamlTypeRegistry::FindProperty(object->TypeName(), path);
-    if (!from)
-        throw MarkupError(ctx.source + ": '" + std::string(object->TypeName()) + "' has no property '" +
-                          std::string(path) + "'.");
-    const std::any& value = object->GetEffectiveValue(*from);
-    // The value converts through its JSON-free form: the same type, or a number for a number.
-    if (value.type() == dp.DefaultValue().type()) return value;
-    throw MarkupError(ctx.source + ": the binding's value does not fit '" + dp.Name() + "'.");
-}
-
-std::any ConvertValue(const DependencyProperty& dp, std::string_view text, ReadContext& ctx) {
-    if (auto ext = ParseExtension(text)) {
-        if (ext->name == "StaticResource" || ext->name == "ThemeResource")
-            return dp.Operations().fromObject(Resolve(ext->argument, ctx, ext->name == "StaticResource"));
-        if (ext->name == "x:Null") return dp.Operations().fromObject(nullptr);
-        if (ext->name == "Binding") return OneTimeBinding(dp, ext->argument, ctx);
-        throw MarkupError(ctx.source + ": the markup extension '" + ext->name + "' is not supported here.");
-    }
-    return dp.Operations().fromText(text);
-}
-
-const DependencyProperty& PropertyOf(std::string_view typeName, std::string_view name, const ReadContext& ctx) {
-    if (auto dot = name.find('.'); dot != std::string_view::npos) {
-        if (auto* dp = DependencyProperty::Find(name.substr(0, dot), name.substr(dot + 1))) return *dp;
-    } else if (auto* dp = XamlTypeRegistry::FindProperty(typeName, name)) {
-        return *dp;
-    }
-    throw MarkupError(ctx.source + ": '" + std::string(typeName) + "' has no property '" + std::string(name) + "'.");
-}
-
-void SetAttribute(DependencyObject& target, pugi::xml_node node, pugi::xml_attribute attr, ReadContext& ctx) {
-    std::string_view name = attr.name();
-    std::string_view value = attr.value();
-    if (name == "xmlns" || name.starts_with("xmlns:") || name == "x:Key" || name == "x:Uid") return;
-    auto prefix = Prefix(name);
-    if (!prefix.empty()) {
-        auto ns = NamespaceOf(node, prefix);
-        if (ns == CompatibilityNamespace || ns == DesignNamespace) return;
-    }
-    if (name == "x:Name") name = "Name";
-    auto typeName = target.TypeName();
-    std::string registered = std::string(typeName);
-    if (!XamlTypeRegistry::Find(registered)) registered = TypeNameOf(node, node.name(), ctx);
-    const auto& dp = PropertyOf(registered, name, ctx);
-    if (auto ext = ParseExtension(value); ext && ext->name == "TemplateBinding") {
-        if (!ctx.instance) throw MarkupError(ctx.source + ": a template binding outside a template.");
-        const auto& source = PropertyOf(ctx.templateTarget, ext->argument, ctx);
-        ctx.instance->Bindings.push_back(TemplateInstance::Binding{target.SharedAs<DependencyObject>(), &dp, &source});
-        return;
-    }
-    target.SetLayerValue(dp, DependencyObject::Layer::Local, ConvertValue(dp, value, ctx));
-    if (ctx.instance && &dp == &FrameworkElement::NameProperty)
-        if (auto e = target.SharedAs<UIElement>()) ctx.instance->Parts[std::string(value)] = e;
-}
-
-void ReadVisualStates(pugi::xml_node groups, ReadContext& ctx) {
-    for (auto group : groups.children()) {
-        if (Local(group.name()) != "VisualStateGroup")
-            throw MarkupError(ctx.source + ": unknown element '" + std::string(group.name()) + "'.");
-        for (auto state : group.children()) {
-            if (Local(state.name()) != "VisualState")
-                throw MarkupError(ctx.source + ": unknown element '" + std::string(state.name()) + "'.");
-            std::string stateName = state.attribute("x:Name").value();
-            for (auto setters : state.children()) {
-                if (std::string_view(setters.name()) != "VisualState.Setters")
-                    throw MarkupError(ctx.source + ": unknown element '" + std::string(setters.name()) + "'.");
-                for (auto s : setters.children()) {
-                    std::string_view target = s.attribute("Target").value();
-                    auto dot = target.find('.');
-                    if (Local(s.name()) != "Setter" || dot == std::string_view::npos)
-                        throw MarkupError(ctx.source + ": a visual state setter needs a Target \"Part.Property\".");
-                    ctx.states.push_back({stateName, std::string(target.substr(0, dot)),
-                                          std::string(target.substr(dot + 1)), s.attribute("Value").value()});
-                }
-            }
+std::any Convert(const Value& v, BuildContext& bc) {
+    const auto& ops = v.property->Operations();
+    switch (v.kind) {
+        case Value::Kind::Ready:
+            return v.ready;
+        case Value::Kind::Text:
+            return ops.fromText(v.text);
+        case Value::Kind::Resource:
+        case Value::Kind::ThemeResource:
+            return ops.fromObject(Resolve(v.key, bc, v.kind == Value::Kind::Resource));
+        case Value::Kind::Null:
+            return ops.fromObject(nullptr);
+        case Value::Kind::Object:
+            return ops.fromObject(Build(v.object, bc));
+        case Value::Kind::Binding: {
+            auto object = std::dynamic_pointer_cast<DependencyObject>(Resolve(v.key, bc));
+            if (!object) throw MarkupError(bc.source + ": the binding source '" + v.key + "' has no properties.");
+            const auto* from = XamlTypeRegistry::FindProperty(object->TypeName(), v.path);
+            if (!from)
+                throw MarkupError(bc.source + ": '" + std::string(object->TypeName()) + "' has no property '" + v.path +
+                                  "'.");
+            const std::any& value = object->GetEffectiveValue(*from);
+            if (value.type() != v.property->DefaultValue().type())
+                throw MarkupError(bc.source + ": the binding's value does not fit '" + v.property->Name() + "'.");
+            return value;
         }
+        case Value::Kind::TemplateBinding:
+            break;
     }
+    throw MarkupError(bc.source + ": a template binding outside a template.");
 }
 
-void AddContent(Object& parent, const ObjectPtr& child, pugi::xml_node node, ReadContext& ctx) {
+void AddContent(Object& parent, const ObjectPtr& child, const Recipe& r, const BuildContext& bc) {
     auto element = std::dynamic_pointer_cast<UIElement>(child);
     if (auto* panel = dynamic_cast<Panel*>(&parent); panel && element) return panel->AppendChild(element);
     if (auto* border = dynamic_cast<Border*>(&parent); border && element) return border->Child(element);
@@ -334,247 +610,222 @@ void AddContent(Object& parent, const ObjectPtr& child, pugi::xml_node node, Rea
     if (auto* flyout = dynamic_cast<Flyout*>(&parent); flyout && element) return flyout->Content(element);
     if (auto* menu = dynamic_cast<MenuFlyout*>(&parent))
         if (auto item = std::dynamic_pointer_cast<MenuFlyoutItemBase>(child)) return menu->AppendItem(item);
-    throw MarkupError(ctx.source + ": '" + std::string(node.name()) + "' cannot hold '" +
+    throw MarkupError(bc.source + ": '" + r.typeName + "' cannot hold '" +
                       std::string(child ? child->TypeName() : "null") + "'.");
 }
 
-ObjectPtr ReadScalar(std::string_view type, pugi::xml_node node, ReadContext& ctx) {
-    std::string text = node.child_value();
-    try {
-        if (type == "x:Double") return Box(ParseMarkupDouble(text), "Double");
-        if (type == "x:String") return BoxString(text);
-        if (type == "x:Boolean") return Box(ValueTraits<bool>::FromText(text), "Boolean");
-        if (type == "x:Int32") return Box(ValueTraits<std::int32_t>::FromText(text), "Int32");
-        if (type == "Thickness") return Box(Thickness::Parse(text), "Thickness");
-        if (type == "CornerRadius") return Box(CornerRadius::Parse(text), "CornerRadius");
-        if (type == "Color") return Box(Color::Parse(text), "Color");
-        if (type == "FontFamily") return Box(FontFamily{text}, "FontFamily");
-    } catch (const std::invalid_argument& e) {
-        throw MarkupError(ctx.source + ": " + e.what());
-    }
-    return nullptr;
-}
-
-StylePtr ReadStyle(pugi::xml_node node, ReadContext& ctx);
-ControlTemplatePtr ReadTemplate(pugi::xml_node node, ReadContext& ctx);
-
-ObjectPtr ReadObject(pugi::xml_node node, ReadContext& ctx) {
-    std::string type = TypeNameOf(node, node.name(), ctx);
-    if (type == "ResourceDictionary") return ReadDictionary(node, ctx);
-    if (type == "Style") return ReadStyle(node, ctx);
-    if (type == "ControlTemplate") return ReadTemplate(node, ctx);
-    if (type == "StaticResource") return std::make_shared<ResourceReference>(node.attribute("ResourceKey").value());
-    if (auto scalar = ReadScalar(type, node, ctx)) return scalar;
-    const auto* info = XamlTypeRegistry::Find(type);
-    if (!info || !info->Create) throw MarkupError(ctx.source + ": unknown element '" + std::string(node.name()) + "'.");
-    ObjectPtr object = info->Create();
+ObjectPtr BuildElement(const Recipe& r, BuildContext& bc) {
+    ObjectPtr object = r.create();
     auto* target = dynamic_cast<DependencyObject*>(object.get());
-    if (target) {
-        try {
-            for (auto attr : node.attributes()) SetAttribute(*target, node, attr, ctx);
-        } catch (const MarkupError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw MarkupError(ctx.source + ": " + std::string(node.name()) + ": " + e.what());
-        }
-    }
-    for (auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata) {
-            if (auto* text = dynamic_cast<TextBlock*>(object.get())) {
-                text->Text(child.value());
+    try {
+        for (const auto& v : r.values) {
+            if (!target) break;
+            if (v.kind == Value::Kind::TemplateBinding) {
+                bc.instance->Bindings.push_back(
+                    TemplateInstance::Binding{target->SharedAs<DependencyObject>(), v.property, v.source});
                 continue;
             }
-            throw MarkupError(ctx.source + ": '" + std::string(node.name()) + "' takes no text.");
+            target->SetLayerValue(*v.property, DependencyObject::Layer::Local, Convert(v, bc));
         }
-        if (child.type() != pugi::node_element) continue;
-        std::string_view childName = child.name();
-        if (auto dot = childName.find('.'); dot != std::string_view::npos) {
-            auto property = childName.substr(dot + 1);
-            if (childName == "VisualStateManager.VisualStateGroups") {
-                if (!ctx.owner) throw MarkupError(ctx.source + ": visual states outside a template.");
-                ReadVisualStates(child, ctx);
-            } else if (property == "Resources") {
-                auto* fe = dynamic_cast<FrameworkElement*>(object.get());
-                auto inner = child.first_child();
-                if (!fe || !inner) throw MarkupError(ctx.source + ": misplaced '" + std::string(childName) + "'.");
-                fe->Resources(ReadDictionary(inner, ctx));
-            } else {
-                if (!target) throw MarkupError(ctx.source + ": misplaced '" + std::string(childName) + "'.");
-                const auto& dp = PropertyOf(type, property, ctx);
-                auto inner = child.first_child();
-                auto value = inner.type() == pugi::node_element ? ReadObject(inner, ctx) : BoxString(inner.value());
-                target->SetLayerValue(dp, DependencyObject::Layer::Local, dp.Operations().fromObject(value));
-            }
-            continue;
-        }
-        AddContent(*object, ReadObject(child, ctx), node, ctx);
-    }
-    return object;
-}
-
-std::string KeyOf(pugi::xml_node node, const ObjectPtr& object) {
-    if (auto key = node.attribute("x:Key")) return key.value();
-    if (auto* style = dynamic_cast<const Style*>(object.get())) return style->TargetType;
-    if (auto name = node.attribute("x:Name")) return name.value();
-    return {};
-}
-
-ResourceDictionaryPtr ReadDictionary(pugi::xml_node node, ReadContext& ctx) {
-    auto dict = std::make_shared<ResourceDictionary>();
-    if (auto source = node.attribute("Source")) {
-        dict->Source = source.value();
-        dict->MergedDictionaries().push_back(XamlReader::LoadDictionary(source.value()));
-    }
-    ctx.scopes.push_back(dict.get());
-    for (auto child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        std::string_view name = child.name();
-        if (name == "ResourceDictionary.ThemeDictionaries") {
-            for (auto theme : child.children()) {
-                std::string key = theme.attribute("x:Key").value();
-                if (key.empty()) throw MarkupError(ctx.source + ": a theme dictionary needs a key.");
-                dict->ThemeDictionaries()[key] = ReadDictionary(theme, ctx);
-            }
-        } else if (name == "ResourceDictionary.MergedDictionaries") {
-            for (auto merged : child.children()) dict->MergedDictionaries().push_back(ReadDictionary(merged, ctx));
-        } else {
-            auto object = ReadObject(child, ctx);
-            auto key = KeyOf(child, object);
-            if (key.empty()) throw MarkupError(ctx.source + ": a resource '" + std::string(name) + "' has no key.");
-            if (auto* style = dynamic_cast<Style*>(object.get())) style->Key = key;
-            if (auto* tmpl = dynamic_cast<ControlTemplate*>(object.get())) tmpl->Key = key;
-            dict->Insert(std::move(key), std::move(object));
-        }
-    }
-    ctx.scopes.pop_back();
-    return dict;
-}
-
-void ReadSetter(Style& style, pugi::xml_node node, ReadContext& ctx) {
-    if (Local(node.name()) != "Setter")
-        throw MarkupError(ctx.source + ": unknown element '" + std::string(node.name()) + "' in a style.");
-    Setter setter;
-    setter.Property = &PropertyOf(style.TargetType, node.attribute("Property").value(), ctx);
-    try {
-        if (auto value = node.attribute("Value")) {
-            std::string_view text = value.value();
-            auto ext = ParseExtension(text);
-            if (ext && ext->name == "ThemeResource") {
-                setter.ThemeResourceKey = ext->argument;
-            } else {
-                setter.Value = ConvertValue(*setter.Property, text, ctx);
-            }
-        } else if (auto holder = node.child("Setter.Value")) {
-            auto inner = holder.first_child();
-            auto object = inner.type() == pugi::node_element ? ReadObject(inner, ctx) : BoxString(inner.value());
-            setter.Value = setter.Property->Operations().fromObject(object);
-        }
+        if (r.resources)
+            if (auto* fe = dynamic_cast<FrameworkElement*>(object.get()))
+                fe->Resources(BuildDictionary(*r.resources, bc));
+        if (r.text)
+            if (auto* text = dynamic_cast<TextBlock*>(object.get())) text->Text(*r.text);
     } catch (const MarkupError&) {
         throw;
     } catch (const std::exception& e) {
-        throw MarkupError(ctx.source + ": setter of '" + setter.Property->Name() + "': " + e.what());
+        throw MarkupError(bc.source + ": " + r.typeName + ": " + e.what());
     }
-    style.Setters.push_back(std::move(setter));
+    if (bc.instance && !r.name.empty())
+        if (auto e = std::dynamic_pointer_cast<UIElement>(object)) bc.instance->Parts[r.name] = e;
+    for (const auto& c : r.content) AddContent(*object, Build(c, bc), r, bc);
+    return object;
 }
 
-StylePtr ReadStyle(pugi::xml_node node, ReadContext& ctx) {
+StylePtr BuildStyle(const Recipe& r, BuildContext& bc) {
     auto style = std::make_shared<Style>();
-    style->TargetType = TypeNameOf(node, node.attribute("TargetType").value(), ctx);
-    if (!XamlTypeRegistry::Find(style->TargetType))
-        throw MarkupError(ctx.source + ": unknown target type '" + style->TargetType + "'.");
-    if (auto basedOn = node.attribute("BasedOn")) {
-        auto ext = ParseExtension(basedOn.value());
-        if (!ext || ext->name != "StaticResource") throw MarkupError(ctx.source + ": BasedOn needs a StaticResource.");
-        style->BasedOn = std::dynamic_pointer_cast<Style>(Resolve(ext->argument, ctx));
-        if (!style->BasedOn) throw MarkupError(ctx.source + ": '" + ext->argument + "' is not a style.");
+    style->TargetType = r.targetType;
+    if (!r.basedOn.empty()) {
+        style->BasedOn = std::dynamic_pointer_cast<Style>(Resolve(r.basedOn, bc));
+        if (!style->BasedOn) throw MarkupError(bc.source + ": '" + r.basedOn + "' is not a style.");
     }
-    for (auto child : node.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) == "Style.Setters") {
-            for (auto s : child.children()) ReadSetter(*style, s, ctx);
-        } else {
-            ReadSetter(*style, child, ctx);
+    for (const auto& v : r.setters) {
+        Setter setter;
+        setter.Property = v.property;
+        try {
+            if (v.kind == Value::Kind::ThemeResource) {
+                setter.ThemeResourceKey = v.key;
+            } else {
+                setter.Value = Convert(v, bc);
+            }
+        } catch (const MarkupError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw MarkupError(bc.source + ": setter of '" + v.property->Name() + "': " + e.what());
         }
+        style->Setters.push_back(std::move(setter));
     }
     return style;
 }
 
-ObjectPtr LookupInScopes(const std::string& key, const ReadContext& ctx, std::string_view theme) {
-    for (auto it = ctx.scopes.rbegin(); it != ctx.scopes.rend(); ++it)
+ObjectPtr LookupInScopes(const std::string& key, const BuildContext& bc, std::string_view theme) {
+    for (auto it = bc.scopes.rbegin(); it != bc.scopes.rend(); ++it)
         if (auto found = (*it)->Lookup(key, theme)) return found;
     return ApplicationResources().Lookup(key, theme);
 }
 
-void PreResolve(pugi::xml_node node, const ReadContext& ctx, TemplateStatics& statics) {
-    // Every resource reference of an attribute, nested ones (a binding's source) included.
-    auto take = [&](std::string_view text) {
-        for (std::string_view marker : {"{StaticResource ", "{ThemeResource "}) {
-            for (auto at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
-                auto start = at + marker.size();
-                auto end = text.find('}', start);
-                if (end == std::string_view::npos) break;
-                auto key = text.substr(start, end - start);
-                while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-                std::string k(key);
-                if (auto light = LookupInScopes(k, ctx, "Light")) statics.light[k] = light;
-                if (auto dark = LookupInScopes(k, ctx, "Dark")) statics.dark[k] = dark;
-            }
-        }
-    };
-    for (auto attr : node.attributes()) take(attr.value());
-    for (auto child : node.children())
-        if (child.type() == pugi::node_element) PreResolve(child, ctx, statics);
-}
-
-ControlTemplatePtr ReadTemplate(pugi::xml_node node, ReadContext& ctx) {
+ControlTemplatePtr BuildTemplate(const std::shared_ptr<const Recipe>& r, BuildContext& bc) {
     auto tmpl = std::make_shared<ControlTemplate>();
-    tmpl->TargetType = TypeNameOf(node, node.attribute("TargetType").value(), ctx);
-    if (!XamlTypeRegistry::Find(tmpl->TargetType))
-        throw MarkupError(ctx.source + ": unknown target type '" + tmpl->TargetType + "'.");
-    pugi::xml_node root;
-    for (auto child : node.children())
-        if (child.type() == pugi::node_element) {
-            if (root) throw MarkupError(ctx.source + ": a template has one root element.");
-            root = child;
-        }
+    tmpl->TargetType = r->targetType;
     auto statics = std::make_shared<TemplateStatics>();
-    if (root && !ctx.platformResources) PreResolve(root, ctx, *statics);
-    tmpl->Factory = [doc = ctx.document, root, source = ctx.source, target = tmpl->TargetType,
-                     statics](Control& owner) {
+    if (!bc.platformResources) {
+        for (const auto& scope : bc.scopes) statics->themed = statics->themed || HasThemes(*scope);
+        for (const auto& key : r->referencedKeys) {
+            if (auto light = LookupInScopes(key, bc, "Light")) statics->light[key] = light;
+            if (statics->themed)
+                if (auto dark = LookupInScopes(key, bc, "Dark")) statics->dark[key] = dark;
+        }
+    }
+    tmpl->Factory = [r, statics, source = bc.source](Control& owner) {
         TemplateInstance instance;
-        if (!root) return instance;
-        ReadContext c;
+        if (!r->root) return instance;
+        BuildContext c;
         c.source = source;
-        c.statics = statics;
-        c.document = doc;
         c.owner = &owner;
         c.instance = &instance;
-        c.templateTarget = target;
-        instance.Root = std::dynamic_pointer_cast<UIElement>(ReadObject(root, c));
-        if (!instance.Root) throw MarkupError(source + ": a template's root must be an element.");
-        for (const auto& s : c.states) {
+        c.statics = statics;
+        instance.Root = std::dynamic_pointer_cast<UIElement>(Build(r->root, c));
+        // The states' brushes are looked up now, as the template is applied.
+        for (const auto& s : r->states) {
             auto part = instance.Parts.find(s.part);
-            if (part == instance.Parts.end())
-                throw MarkupError(source + ": a visual state names no part '" + s.part + "'.");
-            const auto& dp = PropertyOf(part->second->TypeName(), s.property, c);
-            // The states' brushes are looked up now, as the template is applied.
+            if (part == instance.Parts.end()) continue;
             instance.States[s.state].push_back(
-                TemplateInstance::StateSetter{s.part, &dp, ConvertValue(dp, s.value, c), {}});
+                TemplateInstance::StateSetter{s.part, s.value.property, Convert(s.value, c), {}});
         }
         return instance;
     };
     return tmpl;
 }
 
-ResourceDictionaryPtr ReadRoot(const std::shared_ptr<pugi::xml_document>& doc, std::string_view source, bool platform) {
-    ReadContext ctx;
-    ctx.source = std::string(source);
-    ctx.document = doc;
-    ctx.platformResources = platform;
-    auto root = doc->document_element();
-    if (TypeNameOf(root, root.name(), ctx) != "ResourceDictionary")
-        throw MarkupError(ctx.source + ": the root element is not a ResourceDictionary.");
-    return ReadDictionary(root, ctx);
+ObjectPtr Build(const RecipePtr& r, BuildContext& bc) {
+    switch (r->kind) {
+        case Recipe::Kind::Dictionary:
+            return BuildDictionary(*r, bc);
+        case Recipe::Kind::Style:
+            return BuildStyle(*r, bc);
+        case Recipe::Kind::Template:
+            return BuildTemplate(r, bc);  // the template keeps its recipe
+        case Recipe::Kind::Reference:
+            return std::make_shared<ResourceReference>(r->key);
+        case Recipe::Kind::Scalar:
+            return r->scalar;
+        case Recipe::Kind::Object:
+            return BuildElement(*r, bc);
+    }
+    return nullptr;
+}
+
+ResourceDictionaryPtr BuildDictionary(const Recipe& r, BuildContext& bc) {
+    auto dict = std::make_shared<ResourceDictionary>();
+    if (!r.dictionarySource.empty()) {
+        dict->Source = r.dictionarySource;
+        dict->MergedDictionaries().push_back(XamlReader::LoadDictionary(r.dictionarySource));
+    }
+    bc.scopes.push_back(dict);
+    for (const auto& [key, theme] : r.themes) dict->ThemeDictionaries()[key] = BuildDictionary(*theme, bc);
+    for (const auto& merged : r.merged) dict->MergedDictionaries().push_back(BuildDictionary(*merged, bc));
+    // Entries are made when first looked up, in the scopes of the dictionary (held weakly: the
+    // dictionary holds the entries).
+    struct Scope {
+        std::vector<std::weak_ptr<const ResourceDictionary>> dictionaries;
+        std::string source;
+        bool platform;
+    };
+    auto scope =
+        std::make_shared<const Scope>(Scope{{bc.scopes.begin(), bc.scopes.end()}, bc.source, bc.platformResources});
+    for (const auto& [key, entry] : r.entries) {
+        dict->InsertDeferred(key, [entry = entry, name = key, scope]() -> ObjectPtr {
+            BuildContext c;
+            c.source = scope->source;
+            c.platformResources = scope->platform;
+            for (const auto& s : scope->dictionaries)
+                if (auto d = s.lock()) c.scopes.push_back(std::move(d));
+            auto object = Build(entry, c);
+            if (auto* style = dynamic_cast<Style*>(object.get())) style->Key = name;
+            if (auto* tmpl = dynamic_cast<ControlTemplate*>(object.get())) tmpl->Key = name;
+            return object;
+        });
+    }
+    bc.scopes.pop_back();
+    return dict;
+}
+
+// --- Kept parses ------------------------------------------------------------------------------------------
+
+struct Compiled {
+    RecipePtr root;
+};
+
+struct ParseCache {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<const Compiled>> assets;
+};
+ParseCache& Cache() {
+    static ParseCache* c = new ParseCache();
+    return *c;
+}
+
+std::shared_ptr<const Compiled> CompileText(std::string_view text, std::string_view source) {
+    pugi::xml_document doc;
+    auto result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result)
+        throw MarkupError(std::string(source) + " is not valid markup: " + result.description() + " at byte " +
+                          std::to_string(result.offset) + ".");
+    return std::make_shared<Compiled>(Compiled{CompileRoot(doc, source)});
+}
+
+// Makes every deferred entry: the first load of an asset reports the faults of its resources at once.
+void MaterializeAll(const ResourceDictionary& d) {
+    d.Entries();
+    for (const auto& [key, theme] : d.ThemeDictionaries()) MaterializeAll(*theme);
+    for (const auto& m : d.MergedDictionaries()) MaterializeAll(*m);
+}
+
+// The cache key of an address: the address and the package folder it is read from.
+std::string AssetKey(std::string_view uri) {
+    const char* dir = std::getenv("VELMO_PACKAGE_DIR");
+    return std::string(uri) + '\n' + (dir ? dir : "");
+}
+
+std::shared_ptr<const Compiled> CompiledAsset(std::string_view uri, bool& first) {
+    auto key = AssetKey(uri);
+    auto& c = Cache();
+    first = false;
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.assets.find(key); it != c.assets.end()) return it->second;
+    }
+    auto path = XamlReader::PackageFilePath(uri);
+    first = true;
+    pugi::xml_document doc;
+    auto result = doc.load_file(path.c_str());
+    if (result.status == pugi::status_file_not_found || result.status == pugi::status_io_error)
+        throw MarkupError("The file " + std::string(uri) + " was not found.");
+    if (!result)
+        throw MarkupError(std::string(uri) + " is not valid markup: " + result.description() + " at byte " +
+                          std::to_string(result.offset) + ".");
+    auto compiled = std::make_shared<Compiled>(Compiled{CompileRoot(doc, uri)});
+    std::lock_guard lock(c.mutex);
+    return c.assets.emplace(key, std::move(compiled)).first->second;
+}
+
+ResourceDictionaryPtr Instantiate(const std::shared_ptr<const Compiled>& compiled, std::string_view source,
+                                  bool platform) {
+    BuildContext bc;
+    bc.source = std::string(source);
+    bc.platformResources = platform;
+    return BuildDictionary(*compiled->root, bc);
 }
 
 }  // namespace
@@ -615,20 +866,33 @@ std::filesystem::path XamlReader::PackageFilePath(std::string_view uri) {
 }
 
 ResourceDictionaryPtr XamlReader::LoadDictionary(std::string_view uri) {
-    auto dict = ReadRoot(DocumentOf(uri), uri, false);
+    bool first = false;
+    auto dict = Instantiate(CompiledAsset(uri, first), uri, false);
     dict->Source = std::string(uri);
+    if (first) {
+        try {
+            MaterializeAll(*dict);
+        } catch (...) {
+            auto& c = Cache();
+            std::lock_guard lock(c.mutex);
+            c.assets.erase(AssetKey(uri));
+            throw;
+        }
+    }
     return dict;
 }
 
 ResourceDictionaryPtr XamlReader::ParseDictionary(std::string_view text, std::string_view sourceName,
                                                   bool platformOwn) {
-    return ReadRoot(ParseText(text, sourceName), sourceName, platformOwn);
+    auto dict = Instantiate(CompileText(text, sourceName), sourceName, platformOwn);
+    MaterializeAll(*dict);
+    return dict;
 }
 
 void XamlReader::ClearCache() {
     auto& c = Cache();
     std::lock_guard lock(c.mutex);
-    c.documents.clear();
+    c.assets.clear();
 }
 
 }  // namespace Velmo::Platform::Xaml

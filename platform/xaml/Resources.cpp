@@ -4,17 +4,31 @@
 
 namespace Velmo::Platform::Xaml {
 
+ObjectPtr ResourceDictionary::Materialize(std::size_t i) const {
+    if (deferred_[i]) {
+        // Cleared first: a value that looks itself up finds nothing instead of recursing.
+        auto make = std::move(deferred_[i]);
+        deferred_[i] = nullptr;
+        entries_[i].second = make();
+    }
+    return entries_[i].second;
+}
+
 ObjectPtr ResourceDictionary::LookupOwn(std::string_view key) const {
-    for (const auto& [k, v] : entries_)
-        if (k == key) return v;
-    return nullptr;
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : Materialize(it->second);
+}
+
+const std::vector<std::pair<std::string, ObjectPtr>>& ResourceDictionary::Entries() const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) Materialize(i);
+    return entries_;
 }
 
 ObjectPtr ResourceDictionary::LookupRaw(std::string_view key, std::string_view theme) const {
     ObjectPtr found = LookupOwn(key);
     for (auto it = merged_.rbegin(); !found && it != merged_.rend(); ++it) found = (*it)->LookupRaw(key, theme);
     if (!found && !themes_.empty()) {
-        auto t = themes_.find(std::string(theme));
+        auto t = themes_.find(theme);
         if (t == themes_.end()) t = themes_.find("Default");
         if (t != themes_.end()) found = t->second->LookupRaw(key, theme);
     }
@@ -37,16 +51,29 @@ ObjectPtr ResourceDictionary::Lookup(std::string_view key, std::string_view them
 }
 
 void ResourceDictionary::Insert(std::string key, ObjectPtr value) {
-    for (auto& [k, v] : entries_)
-        if (k == key) {
-            v = std::move(value);
-            return;
-        }
+    if (auto it = index_.find(key); it != index_.end()) {
+        entries_[it->second].second = std::move(value);
+        deferred_[it->second] = nullptr;
+        return;
+    }
+    index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    deferred_.emplace_back();
+}
+
+void ResourceDictionary::InsertDeferred(std::string key, std::function<ObjectPtr()> make) {
+    Insert(key, nullptr);
+    deferred_[index_.find(key)->second] = std::move(make);
 }
 
 bool ResourceDictionary::Remove(std::string_view key) {
-    return std::erase_if(entries_, [&](const auto& e) { return e.first == key; }) > 0;
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    deferred_.erase(deferred_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    index_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+    return true;
 }
 
 ResourceDictionary& ApplicationResources() {

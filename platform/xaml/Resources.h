@@ -32,22 +32,30 @@ public:
     bool HasKey(std::string_view key) const { return Lookup(key) != nullptr; }
     // Stores the value under the key, replacing an earlier entry in place.
     void Insert(std::string key, ObjectPtr value);
+    // Stores an entry whose value is made when it is first looked up (as the platform defers resources).
+    void InsertDeferred(std::string key, std::function<ObjectPtr()> make);
     bool Remove(std::string_view key);
-    const std::vector<std::pair<std::string, ObjectPtr>>& Entries() const { return entries_; }
+    // Every entry, in order (deferred values are made now).
+    const std::vector<std::pair<std::string, ObjectPtr>>& Entries() const;
 
     std::vector<std::shared_ptr<ResourceDictionary>>& MergedDictionaries() { return merged_; }
     const std::vector<std::shared_ptr<ResourceDictionary>>& MergedDictionaries() const { return merged_; }
-    std::map<std::string, std::shared_ptr<ResourceDictionary>>& ThemeDictionaries() { return themes_; }
-    const std::map<std::string, std::shared_ptr<ResourceDictionary>>& ThemeDictionaries() const { return themes_; }
+    std::map<std::string, std::shared_ptr<ResourceDictionary>, std::less<>>& ThemeDictionaries() { return themes_; }
+    const std::map<std::string, std::shared_ptr<ResourceDictionary>, std::less<>>& ThemeDictionaries() const {
+        return themes_;
+    }
 
     // The address it was loaded from, if any.
     std::string Source;
 
 private:
     ObjectPtr LookupRaw(std::string_view key, std::string_view theme) const;
-    std::vector<std::pair<std::string, ObjectPtr>> entries_;
+    ObjectPtr Materialize(std::size_t i) const;
+    mutable std::vector<std::pair<std::string, ObjectPtr>> entries_;
+    mutable std::vector<std::function<ObjectPtr()>> deferred_;  // beside entries_: a value still to make
+    std::map<std::string, std::size_t, std::less<>> index_;     // key -> position in entries_
     std::vector<std::shared_ptr<ResourceDictionary>> merged_;
-    std::map<std::string, std::shared_ptr<ResourceDictionary>> themes_;
+    std::map<std::string, std::shared_ptr<ResourceDictionary>, std::less<>> themes_;
 };
 using ResourceDictionaryPtr = std::shared_ptr<ResourceDictionary>;
 

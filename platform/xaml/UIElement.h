@@ -14,6 +14,7 @@
 namespace Velmo::Platform::Xaml {
 
 class UIElement;
+class ResourceDictionary;
 using UIElementPtr = std::shared_ptr<UIElement>;
 using WinRT::TypedEvent;
 
@@ -97,6 +98,8 @@ public:
 
     // The platform's request for the element's peer: made once through OnCreateAutomationPeer, then kept.
     std::shared_ptr<AutomationPeer> GetAutomationPeer();
+    // The element's own resource dictionary, if it has one (frameworks elements may).
+    virtual const ResourceDictionary* OwnResources() const { return nullptr; }
     // The control type of the element's own peer (the platform's control classes give theirs).
     virtual AutomationControlType DefaultAutomationControlType() const { return AutomationControlType::Custom; }
 
