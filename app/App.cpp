@@ -1,12 +1,14 @@
 #include "app/App.h"
 
+#include <fmt/format.h>
+
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "app/MainPage.h"
 #include "app/autolaunch/PostSetupAutoLaunch.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationView.h"
 #include "platform/winrt/BackgroundTaskInstance.h"
@@ -103,7 +105,7 @@ void App::OnBackgroundActivated(const WinRT::BackgroundActivatedEventArgs& args)
     try {
         ReactApplication::OnBackgroundActivated(args);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error OnBackgroundActivated %s\n", e.what());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("Error OnBackgroundActivated {}", e.what()));
         return;
     }
     PostSetupAutoLaunch::OnBackgroundActivated(

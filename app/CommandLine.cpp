@@ -68,6 +68,9 @@ std::string UsageText() {
            "{\"id\":1,\"error\":\"...\"}\n"
            "  {\"id\":2,\"constants\":\"M\"}   {\"id\":3,\"modules\":true}\n"
            "  {\"id\":4,\"host\":\"info\"}     -> bundle, developer switches, provider list and title\n"
+           "  {\"id\":5,\"simulate\":{\"audio\":\"setDevice\",\"id\":\"ID\",\"property\":\"Volume\",\"value\":55}}\n"
+           "      changes the simulated audio hardware, answering true: also \"setPlatform\" (property, value),\n"
+           "      \"addDevice\" (side \"render\" or \"capture\", device) and \"removeDevice\" (id)\n"
            "Events arrive as {\"event\":\"name\",\"emitter\":\"RCTDeviceEventEmitter\",\"args\":[...]}.\n"
            "Standard output carries only bridge lines; diagnostics go to standard error.\n"
            "\n"
@@ -78,7 +81,8 @@ std::string UsageText() {
            "\n"
            "Environment: VELMO_PACKAGE_DIR (the package folder with AppxManifest.xml; default: beside the\n"
            "executable), VELMO_DATA_DIR (local settings and folders), VELMO_TRACE_FILE (every trace event as a\n"
-           "JSON line), qxafdevbox (any value on a developer machine: developer mode below package Minor 50000).\n";
+           "JSON line), qxafdevbox (any value on a developer machine: developer mode below package Minor 50000).\n"
+           "VELMO_MACHINE_PROFILE names the simulated machine; its \"audio\" section is the audio hardware.\n";
 }
 
 }  // namespace QX::Velmo

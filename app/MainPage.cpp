@@ -1,9 +1,11 @@
 #include "app/MainPage.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "app/App.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/winrt/ApiInformation.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationView.h"
@@ -66,11 +68,11 @@ void MainPage::OnLoaded(const WinRT::UIElement&, const WinRT::RoutedEventArgs&) 
             try {
                 action->GetResults();
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "velmo: %s\n", e.what());
+                ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: {}", e.what()));
             }
         });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmo: %s\n", e.what());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: {}", e.what()));
     }
 }
 

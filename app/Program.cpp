@@ -1,9 +1,9 @@
 #include "app/Program.h"
 
-#include <chrono>
-
+#include <fmt/format.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,8 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "app/AppServiceActivation.h"
+#include "app/RunAppServiceActivation.h"
 #include "app/StdioBridge.h"
+#include "platform/audio/SimulatedAudio.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationView.h"
@@ -37,12 +39,6 @@ std::shared_ptr<WinRT::IActivatedEventArgs> ActivationOf(const CommandLine& cl) 
         default:
             return std::make_shared<WinRT::LaunchActivatedEventArgs>();
     }
-}
-
-std::string OneLine(std::string text) {
-    for (auto& c : text)
-        if (c == '\n' || c == '\r') c = ' ';
-    return text;
 }
 
 }  // namespace
@@ -78,6 +74,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
         if (request["host"] != "info") throw std::invalid_argument("Unknown host request: expected \"info\".");
         return HostInfo(*app);
     });
+    // {"simulate":{...}} requests change the simulated hardware while the application runs.
+    bridge.AddSimulation("audio", &::Velmo::Platform::Audio::SimulatedAudio::Simulate);
 
     LineReader reader(inputFd);
     std::thread serving;
@@ -119,7 +117,7 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
     } catch (const std::exception& e) {
         stopServing();
         bridge.Attach(nullptr);
-        std::fprintf(stderr, "velmo: start-up failed: %s\n", OneLine(e.what()).c_str());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: start-up failed: {}", e.what()));
         return ExitStartupFailure;
     }
     std::fflush(output);

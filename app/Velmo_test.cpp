@@ -134,6 +134,17 @@ public:
         s << f.rdbuf();
         return s.str();
     }
+    // The first event of that name, reading further lines as needed.
+    std::optional<Json> WaitEvent(const std::string& name) {
+        for (;;) {
+            for (const auto& e : events_)
+                if (e["event"] == name) return e;
+            auto line = ReadLine();
+            if (!line) return std::nullopt;
+            auto j = Json::parse(*line);
+            if (j.contains("event")) events_.push_back(j);
+        }
+    }
     std::vector<std::string> RemainingLines() {
         std::vector<std::string> lines;
         while (auto l = ReadLine()) lines.push_back(*l);
@@ -290,9 +301,32 @@ TEST_F(Velmo, HelpAndBadArguments) {
     EXPECT_EQ(help.Wait(), 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("usage: velmo", 0), 0u);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find(R"("simulate":{"audio")") != std::string::npos;
+    }));
     VelmoProcess bad(env, {"--protocol"});
     EXPECT_EQ(bad.Wait(), 1);
     EXPECT_NE(bad.Stderr().find("--protocol needs a value"), std::string::npos);
+}
+
+TEST_F(Velmo, SimulateRequestsChangeTheAudioHardwareAndItsEventsArrive) {
+    env["VELMO_MACHINE_PROFILE"] = VELMO_SAMPLE_PROFILE;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "AudioControlModule", "Init")["result"], true);
+    v.Send(R"({"id":2,"simulate":{"audio":"setPlatform","property":"MasterVolume","value":55.5}})");
+    EXPECT_EQ(v.Answer(2).dump(), R"({"id":2,"result":true})");
+    auto volume = v.WaitEvent("Render_Master_Volume_Changed");
+    ASSERT_TRUE(volume) << v.Stderr();
+    EXPECT_EQ((*volume)["args"], Json::array({55}));
+    v.Send(R"({"id":3,"simulate":{"audio":"addDevice","side":"render","device":{"sEndpointId":"dock"}}})");
+    EXPECT_EQ(v.Answer(3)["result"], true);
+    ASSERT_TRUE(v.WaitEvent("Device_List_Changed"));
+    auto list = v.Call(4, "AudioControlModule", "GetRenderList")["result"]["RenderDeviceList"];
+    EXPECT_EQ(list.size(), 3u);
+    v.Send(R"({"id":5,"simulate":{"audio":"removeDevice","id":"nope"}})");
+    EXPECT_EQ(v.Answer(5)["error"], "No audio device has the id \"nope\".");
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
 }
 
 TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
@@ -314,6 +348,31 @@ TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
     }
     std::sort(events.begin(), events.end());
     EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{1, 5}, {2, 4}, {3, 3}, {4, 2}}));
+}
+
+TEST_F(Velmo, DiagnosticLinesReachTheTraceFileAndATraceFileThatCannotOpenIsOnlyReported) {
+    auto trace = data.Path() / "trace.jsonl";
+    env["VELMO_TRACE_FILE"] = trace.string();
+    env["VELMO_DATA_DIR"] = "/dev/null/velmo";
+    VelmoProcess failing(env);
+    EXPECT_EQ(failing.Wait(), 1);
+    std::ifstream f(trace);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(f, l);) {
+        auto j = Json::parse(l);
+        if (j["provider"] == "Velmo-Platform-DiagnosticConsole" && j["event"] == "Line")
+            lines.push_back(j["payload"]["message"].get<std::string>());
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0] + "\n", failing.Stderr());
+
+    env["VELMO_DATA_DIR"] = data.Str();
+    env["VELMO_TRACE_FILE"] = (data.Path() / "missing" / "trace.jsonl").string();
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalAppSettingsModule", "setItem", {"k", "v"})["result"], nullptr);
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Stderr(), "velmo: cannot open trace file " + (data.Path() / "missing" / "trace.jsonl").string() + "\n");
 }
 
 TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {

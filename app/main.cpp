@@ -5,12 +5,14 @@
 
 #include "app/CommandLine.h"
 #include "app/Program.h"
+#include "platform/core/DiagnosticConsole.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = QX::Velmo::ParseCommandLine(args);
     if (!parsed.commandLine) {
-        std::fprintf(stderr, "velmo: %s\n%s", parsed.error.c_str(), QX::Velmo::UsageText().c_str());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine("velmo: " + parsed.error);
+        std::fputs(QX::Velmo::UsageText().c_str(), stderr);  // the help that follows is not a diagnostic line
         return QX::Velmo::Program::ExitStartupFailure;
     }
     if (parsed.commandLine->kind == QX::Velmo::CommandLine::Kind::Help) {

@@ -13,10 +13,10 @@
 #include <map>
 #include <thread>
 
+#include "bench/BenchSupport.h"
 #include "bridge/RpcClient.h"
 #include "platform/nativerpc/RpcFrame.h"
 #include "platform/nativerpc/ServiceHost.h"
-#include "platform/winrt/Package.h"
 
 namespace {
 
@@ -33,13 +33,7 @@ struct Setup {
     std::string echoPath;
 
     Setup() {
-        char pattern[] = "/tmp/velmo-rpc-bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        folder = pattern;
-        setenv("VELMO_RPC_DIR", (folder + "/rpc").c_str(), 1);
-        using namespace ::Velmo::Platform::WinRT;
-        Package::SetCurrentForTesting(
-            Package(PackageId("Velmo.Bench", "CN=Velmo Bench", {1, 0, 0, 0}, ProcessorArchitecture::X64), folder));
+        folder = Velmo::Bench::UsePrivateRpcFolder();
         host.AddEndpoint("QXSysInfoRpcEndpoint", "{\"Version\":\"1.0.0.0\"}");
         host.On("BenchService", 1, [](const std::string& message, const NativeRpc::ProgressSink&) {
             return NativeRpc::ServiceReply{0, message};
@@ -178,24 +172,12 @@ void BM_RpcRoundTripPooledHost(benchmark::State& state) {
 }
 BENCHMARK(BM_RpcRoundTripPooledHost)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
 
-// Keeps each run's throughput for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// Prints the ratios after the run.
+class SummaryReporter : public Velmo::Bench::RateReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median stands for the benchmark.
-        for (const auto& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it == r.counters.end()) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
-            if (r.run_type == Run::RT_Iteration && rates_.count(r.run_name.str()) && r.repetitions > 1) continue;
-            rates_[r.run_name.str()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Summary(std::ostream& out) const {
         auto rate = [&](const char* name, int threads) {
-            auto it = rates_.find(std::string(name) + "/real_time/threads:" + std::to_string(threads));
-            return it == rates_.end() ? 0.0 : it->second;
+            return Rate(std::string(name) + "/real_time/threads:" + std::to_string(threads));
         };
         for (const char* name : {"BM_RpcRoundTrip", "BM_RpcRoundTripPooledHost"}) {
             for (int t : {1, 4, 16}) {
@@ -210,9 +192,6 @@ public:
                 out << name << ": throughput at 16 callers is " << sixteen / one << "x that at 1\n";
         }
     }
-
-private:
-    std::map<std::string, double> rates_;
 };
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/ClientErrors.h"
 #include "bridge/ErrorParser.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/RpcErrorHelper.h"
 #include "bridge/UtilHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/core/Text.h"
 
 namespace {

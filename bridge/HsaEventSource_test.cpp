@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/CurrentPackage.h"
 #include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
+#include "bridge/testing/BridgeTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/core/Text.h"
 
 namespace {

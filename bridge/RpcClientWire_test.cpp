@@ -7,9 +7,9 @@
 #include <future>
 #include <set>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/RpcClient.h"
 #include "bridge/RpcClientUtil.h"
+#include "bridge/testing/BridgeTestSupport.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <future>
 #include <thread>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/CommandCallbackPool.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/etw/EventProvider.h"
 
 namespace {

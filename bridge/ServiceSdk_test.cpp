@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "bridge/BridgeTestSupport.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/core/Text.h"
 
 namespace {

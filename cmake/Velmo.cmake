@@ -1,17 +1,34 @@
 # Shared build conventions: one static library and one test binary per folder.
 
+# Adds a folder that has a CMakeLists.txt, once (a later mention of it is skipped).
 function(velmo_add_folder dir)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+  get_property(added GLOBAL PROPERTY VELMO_ADDED_FOLDERS)
+  if(dir IN_LIST added OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY VELMO_ADDED_FOLDERS ${dir})
+  add_subdirectory(${dir})
 endfunction()
 
+# Adds every folder directly below dir that has a CMakeLists.txt, in name order.
 function(velmo_add_folders_below dir)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${child})
       velmo_add_folder(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# velmo_add_folders(entries...): each entry is a folder, added if it exists, or "dir/*", every folder below
+# dir. Entries are in layer order, so a folder that appears later is built without editing the list.
+function(velmo_add_folders)
+  foreach(entry IN LISTS ARGN)
+    if(entry MATCHES "^(.*)/\\*$")
+      velmo_add_folders_below(${CMAKE_MATCH_1})
+    else()
+      velmo_add_folder(${entry})
     endif()
   endforeach()
 endfunction()
@@ -63,4 +80,32 @@ function(velmo_tests name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${labels}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# velmo_write_link_lists(FILE): for the layering test, one line per target of the project,
+# "<target>\t<folder>\t<its link libraries and added dependencies as a CMake list>". Call it last.
+function(velmo_write_link_lists file)
+  set(lines "")
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
+    if(folder STREQUAL "")
+      set(folder ".")
+    endif()
+    foreach(target IN LISTS targets)
+      set(deps "")
+      foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES)
+        get_target_property(value ${target} ${property})
+        if(value)
+          list(APPEND deps ${value})
+        endif()
+      endforeach()
+      string(APPEND lines "${target}\t${folder}\t${deps}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${file} "${lines}")
 endfunction()

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/corvelglobal/CorvelGlobalHelper.h"
-#include "bridge/sdks/hotkey/RpcClient.h"
+#include "bridge/sdks/hotkey/HotKeyRpcClient.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include "tools/ServiceSimulator.h"

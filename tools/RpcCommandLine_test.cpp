@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "bridge/BridgeTestSupport.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "tools/ServiceSimulator.h"
 
 namespace {

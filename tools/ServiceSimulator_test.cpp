@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
 #include "bridge/sdks/homeinfo/HomeInfoHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 
 namespace {
 

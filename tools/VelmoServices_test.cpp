@@ -1,4 +1,5 @@
-// The two programs as a user runs them: velmo-services with the sample profile, velmo-rpc against it.
+// The programs as a user runs them: velmo-services with the sample profile, velmo-rpc and velmo-dorn
+// against it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,20 @@ TEST_F(VelmoServicesTest, VelmoRpcReadsTheSampleProfilesHomeInformationFigures) 
     EXPECT_THAT(unsupported.ReadAll(), ::testing::ElementsAre(R"({"status":536870913,"text":null,"reply":null})"));
     EXPECT_EQ(unsupported.Wait(), 1);
 
+    services.Signal(SIGTERM);
+    EXPECT_EQ(services.Wait(), 0);
+}
+
+TEST_F(VelmoServicesTest, VelmoDornRunsBiosOperationsAgainstTheSampleProfile) {
+    Velmo::Testing::EnvVar culture{"LC_ALL", "en_US.UTF-8"};
+    Child services({VELMO_SERVICES_BINARY, VELMO_SAMPLE_PROFILE});
+    for (auto line = services.ReadLine(); line && *line != "velmo-services: ready"; line = services.ReadLine()) {}
+    Child read({VELMO_DORN_BINARY, "Diagnostics.GetWarranty"});
+    EXPECT_THAT(read.ReadAll(), ::testing::ElementsAre(R"({"result":true,"value":"11/18/2027"})"));
+    EXPECT_EQ(read.Wait(), 0);
+    Child write({VELMO_DORN_BINARY, "PowerControl.SetBatterySwitchThreshold", "300"});
+    EXPECT_THAT(write.ReadAll(), ::testing::ElementsAre(R"({"result":false,"value":null})"));
+    EXPECT_EQ(write.Wait(), 1);
     services.Signal(SIGTERM);
     EXPECT_EQ(services.Wait(), 0);
 }

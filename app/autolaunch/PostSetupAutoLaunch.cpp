@@ -1,7 +1,6 @@
 #include "app/autolaunch/PostSetupAutoLaunch.h"
 
 #include <charconv>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "modules/systemproperties/SystemPropertiesModuleHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateTimeText.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 #include "platform/winrt/AnalyticsInfo.h"
@@ -34,8 +34,7 @@ namespace {
 
 // Writes one line of the system's own to the diagnostic console.
 void Diagnostic(std::string_view pattern, std::string_view message) {
-    std::string line = Text::FormatSlots(pattern, {message});
-    std::fprintf(stderr, "%s\n", line.c_str());
+    ::Velmo::Platform::DiagnosticConsole::WriteLine(Text::FormatSlots(pattern, {message}));
 }
 
 struct Launcher {
@@ -89,7 +88,7 @@ public:
     void Reply() const {
         WinRT::ValueSet reply;
         reply.Insert("response", "thanks");
-        (void)request_.SendResponseAsync(std::move(reply)).get();
+        (void)request_.SendResponse(reply);
     }
 
     // The activation's task may end now; the request's own deferral goes last, so an unanswered request

@@ -1,5 +1,5 @@
-// The post-setup auto-launch, woken through its app service as the system services wake it, against the
-// simulator's "SystemPropertiesService", on a manual clock.
+// The post-setup auto-launch, woken through its app service as the system services wake it, against a
+// "SystemPropertiesService" that takes every registration and launch request, on a manual clock.
 #include "app/autolaunch/PostSetupAutoLaunch.h"
 
 #include <gmock/gmock.h>
@@ -9,15 +9,13 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
-#include "platform/nativerpc/NativeRpcTestSupport.h"
+#include "bridge/sdks/systemproperties/SystemPropertiesEnums.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/winrt/AnalyticsInfo.h"
 #include "platform/winrt/AppServiceActivation.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationData.h"
 #include "testing/PackageScope.h"
-#include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
 
 namespace {
 
@@ -25,9 +23,9 @@ using namespace std::chrono_literals;
 using QX::Velmo::PostSetupAutoLaunch;
 using Velmo::Platform::Json;
 using Velmo::Platform::ParseJson;
-using Velmo::Tools::DeliverWakeUp;
-using Velmo::Tools::SimulatedSystemProperties;
-using Velmo::Tools::WakeUpDelivery;
+using Velmo::Platform::NativeRpc::ProgressSink;
+using Velmo::Platform::NativeRpc::ServiceReply;
+using SysPropCommand = Qx::Bridge::Client::SDKs::SystemPropertiesSDK::Enums::SystemPropertiesServiceCommands;
 namespace WinRT = Velmo::Platform::WinRT;
 
 // A manual clock that tells when a timer was scheduled on it.
@@ -84,6 +82,99 @@ void Activate(const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
     PostSetupAutoLaunch::OnBackgroundActivated(WinRT::BackgroundActivatedEventArgs(task));
 }
 
+// What the system services send an app service when a registered event occurs (Message is the ValueSet,
+// as JSON: {"message": <the registration's payload as JSON text>}).
+struct WakeUp {
+    std::string AppServiceName;
+    Json Message;
+};
+
+// One wake-up on its way into the package, as the platform delivers an app-service request.
+struct WakeUpDelivery {
+    std::shared_ptr<WinRT::BackgroundTaskInstance> Task;
+    std::shared_ptr<WinRT::AppServiceConnection> Caller;  // the services' end, open while the test runs
+    std::future<WinRT::AppServiceResponse> Response;
+};
+
+WakeUpDelivery DeliverWakeUp(const WakeUp& wakeUp) {
+    auto activation = WinRT::AppServiceActivation::Create(wakeUp.AppServiceName, "");
+    activation.TaskInstance->Run(&Activate);
+    WakeUpDelivery delivery{activation.TaskInstance, activation.CallerConnection, {}};
+    delivery.Response = activation.CallerConnection->SendMessageAsync(WinRT::ValueSet::FromJson(wakeUp.Message));
+    return delivery;
+}
+
+// "SystemPropertiesService" on the system-information endpoint: it answers every registration,
+// unregistration and launch request, each of which stays in the host's record; the registrations and the
+// wake-ups of their events are read from that record.
+class SystemServices {
+public:
+    struct Registration {
+        std::uint32_t Event = 0;
+        std::uint32_t Action = 0;
+        Json Parameters;  // "commandParams" as sent
+    };
+
+    SystemServices() : services_({"QXSysInfoRpcEndpoint"}, R"({"Version":"1.21.0.0"})") {
+        for (auto command : {SysPropCommand::RegisterPowerEvent, SysPropCommand::UnregisterPowerEvent,
+                             SysPropCommand::RegisterCorvelEvent, SysPropCommand::UnregisterCorvelEvent})
+            On(command, [] { return ServiceReply{0, R"({"result":{}})"}; });
+        On(SysPropCommand::LaunchVelmoUwpWithParameter, [this] {
+            std::lock_guard lock(mutex_);
+            ++launches_;
+            launched_.notify_all();
+            return ServiceReply{0, R"({"result":{"launched":true}})"};
+        });
+        services_->Start();
+    }
+
+    Velmo::Platform::NativeRpc::ServiceHost& Host() { return services_.Host(); }
+
+    std::vector<Registration> PowerRegistrations() {
+        return Registered(SysPropCommand::RegisterPowerEvent, "powerEventType", "eventAction");
+    }
+    std::vector<Registration> CorvelRegistrations() {
+        return Registered(SysPropCommand::RegisterCorvelEvent, "corvelEventType", "corvelEventAction");
+    }
+    // One wake-up for each registration of the event whose action is the app-service notification (2).
+    std::vector<WakeUp> PowerEventOccurred(std::uint32_t event) { return WakeUpsOf(PowerRegistrations(), event); }
+    std::vector<WakeUp> CorvelEventOccurred(std::uint32_t event) { return WakeUpsOf(CorvelRegistrations(), event); }
+
+    // Waits (60 s at most) until `count` launch requests have arrived.
+    bool WaitForLaunchRequests(int count) {
+        std::unique_lock lock(mutex_);
+        return launched_.wait_for(lock, 60s, [&] { return launches_ >= count; });
+    }
+
+private:
+    void On(SysPropCommand command, std::function<ServiceReply()> answer) {
+        services_->On("SystemPropertiesService", static_cast<std::uint32_t>(command),
+                      [answer](const std::string&, const ProgressSink&) { return answer(); });
+    }
+    std::vector<Registration> Registered(SysPropCommand command, const char* event, const char* action) {
+        std::vector<Registration> out;
+        for (const auto& c : services_->Commands()) {
+            if (c.Command != static_cast<std::uint32_t>(command)) continue;
+            Json request = ParseJson(c.Message);
+            out.push_back(
+                {request[event].get<std::uint32_t>(), request[action].get<std::uint32_t>(), request["commandParams"]});
+        }
+        return out;
+    }
+    static std::vector<WakeUp> WakeUpsOf(const std::vector<Registration>& registrations, std::uint32_t event) {
+        std::vector<WakeUp> out;
+        for (const auto& r : registrations)
+            if (r.Event == event && r.Action == 2)
+                out.push_back({r.Parameters["appServiceName"], Json{{"message", r.Parameters["payload"].dump()}}});
+        return out;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable launched_;
+    int launches_ = 0;
+    Qx::Bridge::Testing::HostedServices services_;  // last: its handlers have returned before the above go
+};
+
 // Waits for the end of a task that must end; fails instead of hanging when it does not.
 bool Ends(const WakeUpDelivery& delivery) {
     return delivery.Task->Completion().wait_for(60s) == std::future_status::ready;
@@ -99,18 +190,13 @@ constexpr const char* kThanks = R"({"response":"thanks"})";
 
 class AutoLaunchTest : public ::testing::Test {
 protected:
-    AutoLaunchTest()
-        : simulator(ParseJson(
-              R"({"endpoints":{"QXSysInfoRpcEndpoint":{"serverInfo":{"Version":"1.21.0.0"}}},"services":{"SystemPropertiesService":{}}})")) {
+    AutoLaunchTest() {
         Velmo::Platform::Clock::SetCurrent(&clock);
         // A whole second, so the minutes since the setup are exact.
         clock.SetWallTime(std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000)));
         PostSetupAutoLaunch::SetLaunchForTesting([this](std::optional<std::string> p) { launches.Add(std::move(p)); });
-        simulator.Start();
     }
     ~AutoLaunchTest() override {
-        Qx::Bridge::Client::SDKs::SystemPropertiesSDK::SystemPropertiesHelper::CloseRPCConnection();
-        simulator.Stop();
         PostSetupAutoLaunch::SetLaunchForTesting(nullptr);
         WinRT::AnalyticsInfo::SetDeviceFamilyVersionForTesting(std::nullopt);
         Velmo::Platform::Clock::SetCurrent(nullptr);
@@ -123,27 +209,21 @@ protected:
             WinRT::AnalyticsInfo::VersionInfo().DeviceFamilyVersion());
     }
     std::string FamilyName() const { return WinRT::Package::Current().Id().FamilyName(); }
-    SimulatedSystemProperties& Service() {
-        if (!service) service = SimulatedSystemProperties::Of(simulator.Host());
-        return *service;
-    }
-    WakeUpDelivery Deliver(const SimulatedSystemProperties::WakeUp& w) { return DeliverWakeUp(w, &Activate); }
-    WakeUpDelivery SetupCompleted() { return Deliver(SimulatedSystemProperties::SetupCompleted(FamilyName())); }
+    SystemServices& Service() { return services; }
+    WakeUpDelivery Deliver(const WakeUp& w) { return DeliverWakeUp(w); }
+    // The wake-up the services send once the first-run setup of Windows has completed.
+    WakeUpDelivery SetupCompleted() { return Command("oobe_completed"); }
     WakeUpDelivery Command(const std::string& command) {
-        SimulatedSystemProperties::WakeUp w{FamilyName(), "Qx.Kaviro.MachineEventHandler", 0s, Json::object()};
-        w.Message["message"] = Json{{"command", command}}.dump();
-        return Deliver(w);
+        return Deliver({"Qx.Kaviro.MachineEventHandler", Json{{"message", Json{{"command", command}}.dump()}}});
     }
     std::optional<WinRT::PropertyValue> Setting(std::string_view key) {
         return WinRT::ApplicationData::Current()->LocalSettings().Values().TryLookup(key);
     }
 
     Velmo::Testing::PackageScope package;
-    Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;
     ObservedClock clock;
     Launches launches;
-    Velmo::Tools::ServiceSimulator simulator;
-    std::shared_ptr<SimulatedSystemProperties> service;
+    SystemServices services;
 };
 
 TEST_F(AutoLaunchTest, FromBuild22000TheSetupRegistersWakeUpsAndTheFirstOneAfterTheQuietPeriodLaunches) {
@@ -174,10 +254,10 @@ TEST_F(AutoLaunchTest, FromBuild22000TheSetupRegistersWakeUpsAndTheFirstOneAfter
     EXPECT_EQ(boot[0].Action, 2u);
     EXPECT_EQ(boot[0].Parameters, notification("SYSTEM_BOOTUP"));
     std::vector<std::uint32_t> ids;
-    for (const auto& c : simulator.Host().Commands()) ids.push_back(c.Command);
+    for (const auto& c : services.Host().Commands()) ids.push_back(c.Command);
     EXPECT_THAT(ids, ::testing::ElementsAre(19, 19, 9, 19, 19, 9, 15, 15, 14)) << "each unregistered, then registered";
     EXPECT_EQ(
-        simulator.Host().Commands()[2].Message,
+        services.Host().Commands()[2].Message,
         R"({"powerEventType":7,"eventAction":2,"commandParams":{"packageFamilyName":")" + pfn +
             R"(","appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMESUSPEND"},"delayDeliverySec":"120"}})");
     EXPECT_EQ(Setting("AutoLaunchOffset")->GetDateTime().UtcTime, setupTime);
@@ -227,7 +307,7 @@ TEST_F(AutoLaunchTest, BelowBuild22000TheSetupIsAnsweredAfter120SecondsWithOneLa
     EXPECT_TRUE(Ends(setup));
     EXPECT_THAT(launches.List(), ::testing::ElementsAre("oobe_completed"));
     EXPECT_TRUE(Setting("AutoLaunched")->GetBoolean());
-    EXPECT_TRUE(simulator.Host().Commands().empty()) << "nothing is registered on an older build";
+    EXPECT_TRUE(services.Host().Commands().empty()) << "nothing is registered on an older build";
 
     // A second setup message launches again, AutoLaunched or not.
     auto second = SetupCompleted();
@@ -293,7 +373,7 @@ TEST_F(AutoLaunchTest, MalformedRequestsAndFailuresAreNotAnsweredButEndTheirTask
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.dump());
         ::testing::internal::CaptureStderr();
-        auto delivery = Deliver({FamilyName(), "Qx.Kaviro.MachineEventHandler", 0s, c.message});
+        auto delivery = Deliver({"Qx.Kaviro.MachineEventHandler", c.message});
         auto response = delivery.Response.get();
         EXPECT_TRUE(Ends(delivery));
         std::string console = ::testing::internal::GetCapturedStderr();
@@ -304,7 +384,7 @@ TEST_F(AutoLaunchTest, MalformedRequestsAndFailuresAreNotAnsweredButEndTheirTask
     EXPECT_FALSE(Setting("AutoLaunchOffset"));
 
     // A command of another kind is taken in its text form, and only answered.
-    auto number = Deliver({FamilyName(), "Qx.Kaviro.MachineEventHandler", 0s, {{"message", R"({"command":5})"}}});
+    auto number = Deliver({"Qx.Kaviro.MachineEventHandler", {{"message", R"({"command":5})"}}});
     EXPECT_EQ(ReplyOf(number), kThanks);
     EXPECT_TRUE(Setting("AutoLaunchOffset"));
 
@@ -322,7 +402,7 @@ TEST_F(AutoLaunchTest, MalformedRequestsAndFailuresAreNotAnsweredButEndTheirTask
 
 TEST_F(AutoLaunchTest, RegistrationFailuresDoNotStopTheSetup) {
     RunOnBuild(kBuild22000);
-    simulator.Stop();  // the system services are down
+    services.Host().Stop();  // the system services are down
     ::testing::internal::CaptureStderr();
     auto setup = SetupCompleted();
     EXPECT_EQ(ReplyOf(setup), kThanks);
@@ -341,11 +421,9 @@ TEST_F(AutoLaunchTest, TheLaunchReachesTheSystemPropertiesService) {
     clock.WaitForTimers(1);
     clock.Advance(120s);
     EXPECT_EQ(ReplyOf(setup), kThanks);
-    auto requests = Service().WaitForLaunchRequests(1);
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].Command, 17u);
-    EXPECT_EQ(requests[0].Parameter, "oobe_completed");
-    EXPECT_EQ(simulator.Host().Commands().back().Message, R"({"parameter":"oobe_completed"})");
+    ASSERT_TRUE(Service().WaitForLaunchRequests(1));
+    EXPECT_EQ(services.Host().Commands().back().Command, 17u);
+    EXPECT_EQ(services.Host().Commands().back().Message, R"({"parameter":"oobe_completed"})");
 }
 
 TEST_F(AutoLaunchTest, OnlyAppServiceActivationsAreHandledAndCancellationCompletesNothing) {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "framework/appservice/AppServiceConstants.h"
 #include "framework/appservice/AppServiceException.h"
-#include "framework/appservice/Constants.h"
 #include "framework/appservice/ResponseTimer.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"

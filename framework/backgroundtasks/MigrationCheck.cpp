@@ -34,7 +34,7 @@ void MigrationCheck::OnRequestReceived(const std::shared_ptr<WinRT::AppServiceCo
         } else {
             reply.Insert("Message", "Migration not supported");
         }
-        args.Request().SendResponseAsync(reply).get();
+        args.Request().SendResponse(reply);
     } catch (...) {
         // The caller then sees the connection end without a reply.
     }

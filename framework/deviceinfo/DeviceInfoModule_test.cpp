@@ -11,9 +11,9 @@ using ::Velmo::Platform::WinRT::WindowsIntegrityPolicy;
 TEST(DeviceInfoModule, SModeFollowsTheIntegrityPolicyOffByDefault) {
     ::Velmo::Testing::HostHarness host({MakeReactPackageProvider()});
     EXPECT_EQ(*host.Call("DeviceInfoModule", "getSMode").result, false);
-    WindowsIntegrityPolicy::SetEnabledForTests(true);
+    WindowsIntegrityPolicy::SetEnabledForTesting(true);
     EXPECT_EQ(*host.Call("DeviceInfoModule", "getSMode").result, true);
-    WindowsIntegrityPolicy::SetEnabledForTests(false);
+    WindowsIntegrityPolicy::SetEnabledForTesting(false);
     EXPECT_TRUE(host.Constants("DeviceInfoModule").empty());
 }
 

@@ -1,9 +1,11 @@
 #include "framework/lifecycle/LifecycleModule.h"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <stdexcept>
 
 #include "framework/lifecycle/ReactHostReload.h"
+#include "platform/core/DiagnosticConsole.h"
 
 namespace QX::AppFramework::AppLifecycle {
 
@@ -71,7 +73,7 @@ void LifecycleModule::ReloadWindowsApp() {
         // The answer is not awaited: an accepted restart ends the process.
         (void)application_->RequestRestartAsync(RestartArguments);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmo: the restart request failed: %s\n", e.what());
+        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: the restart request failed: {}", e.what()));
     }
 }
 
@@ -87,7 +89,8 @@ void LifecycleModule::Restart(React::ReactPromise<void> promise) {
                 try {
                     action->GetResults();
                 } catch (const std::exception& e) {
-                    std::fprintf(stderr, "velmo: reloading the JavaScript instance failed: %s\n", e.what());
+                    ::Velmo::Platform::DiagnosticConsole::WriteLine(
+                        fmt::format("velmo: reloading the JavaScript instance failed: {}", e.what()));
                 }
             });
         }

@@ -164,7 +164,7 @@ TEST_F(RunningApp, WithoutAReactHostTheRestartRequestEndsTheApplicationForAResta
     auto answer = host.Call("LifecycleModule", "restart");
     EXPECT_EQ(answer.error, "AppLifecycle.RequestRestart error: The current application is not a React application.");
     EXPECT_EQ(app.WaitForExit(), WinRT::ExitReason::Restart);
-    EXPECT_EQ(WinRT::CoreApplication::LastRestartArguments(), "Application Restart Programmatically");
+    EXPECT_EQ(WinRT::CoreApplication::LastRestartArgumentsForTesting(), "Application Restart Programmatically");
 }
 
 TEST(LifecycleModuleTest, TheDefaultReloadIsTheOnePublishedByTheHost) {

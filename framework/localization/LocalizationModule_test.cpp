@@ -19,7 +19,7 @@ namespace {
 constexpr const char* OverridePrefix = "LocalizationModule.OverrideLocale error: ";
 
 struct LocalizationTest : ::testing::Test {
-    ~LocalizationTest() override { GlobalizationPreferences::SetLanguagesForTests(std::nullopt); }
+    ~LocalizationTest() override { GlobalizationPreferences::SetLanguagesForTesting(std::nullopt); }
     ::Velmo::Testing::PackageScope package;
     EnvVar language{"LANGUAGE", std::nullopt}, lcAll{"LC_ALL", std::nullopt}, lcMessages{"LC_MESSAGES", std::nullopt},
         lang{"LANG", "fr_FR.UTF-8"};
@@ -33,7 +33,7 @@ TEST_F(LocalizationTest, CurrentLocaleIsTheFirstPreferredLanguage) {
     EXPECT_EQ(*host.Call("LocalizationModule", "getCurrentLocale").result, "pt-BR");
     ApplicationLanguages::PrimaryLanguageOverride("de-DE");  // the user's list, not the application's override
     EXPECT_EQ(*host.Call("LocalizationModule", "getCurrentLocale").result, "pt-BR");
-    GlobalizationPreferences::SetLanguagesForTests(std::vector<std::string>{});
+    GlobalizationPreferences::SetLanguagesForTesting(std::vector<std::string>{});
     EXPECT_EQ(host.Call("LocalizationModule", "getCurrentLocale").error,
               "LocalizationModule.GetCurrentLocale error: The user has no preferred language.");
 }
@@ -57,7 +57,7 @@ TEST_F(LocalizationTest, ARefusedRestartRejectsButTheOverrideAppliesAtTheNextSta
     auto answer = host.Call("LocalizationModule", "OverrideLocale", {"ja-JP"});
     EXPECT_EQ(answer.error,
               std::string(OverridePrefix) + "application can not restart at the moment, please restart manually");
-    EXPECT_EQ(CoreApplication::LastRestartArguments(), "");
+    EXPECT_EQ(CoreApplication::LastRestartArgumentsForTesting(), "");
     ApplicationData::ResetForTesting();
     EXPECT_EQ(ApplicationLanguages::PrimaryLanguageOverride(), "ja-JP");
 }

@@ -70,7 +70,7 @@ std::shared_ptr<LoggingModule> LoggingModule::Instance() {
     return State().instance;
 }
 
-void LoggingModule::ResetForTests() {
+void LoggingModule::ResetForTesting() {
     std::lock_guard lock(State().mutex);
     State().instance.reset();
     State().context = React::ReactContext{};

@@ -35,7 +35,7 @@ public:
     Common::EventSlot<React::JSValue> HandleLogging;
 
     // Forgets the cached module and context (tests only).
-    static void ResetForTests();
+    static void ResetForTesting();
 
 private:
     void Raise(const std::string& extension, const char* severity, const std::string& message);

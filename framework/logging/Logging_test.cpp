@@ -12,8 +12,8 @@ using ::Velmo::Testing::HostHarness;
 
 namespace {
 struct LoggingTest : ::testing::Test {
-    LoggingTest() { LoggingModule::ResetForTests(); }
-    ~LoggingTest() override { LoggingModule::ResetForTests(); }
+    LoggingTest() { LoggingModule::ResetForTesting(); }
+    ~LoggingTest() override { LoggingModule::ResetForTesting(); }
 };
 }  // namespace
 

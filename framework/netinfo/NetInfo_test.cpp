@@ -22,9 +22,9 @@ using ::Velmo::Platform::WinRT::NetworkInterface;
 namespace {
 struct FakeInterfaces {
     explicit FakeInterfaces(std::vector<NetworkInterface> list) {
-        NetworkInterface::SetSourceForTests([list] { return list; });
+        NetworkInterface::SetSourceForTesting([list] { return list; });
     }
-    ~FakeInterfaces() { NetworkInterface::SetSourceForTests(nullptr); }
+    ~FakeInterfaces() { NetworkInterface::SetSourceForTesting(nullptr); }
 };
 NetworkInterface If(const char* name, bool up, bool loopback = false, bool tunnel = false) {
     return {name, up, loopback, tunnel};
@@ -54,11 +54,11 @@ TEST(NetInfo, ConnectedWhenAnInterfaceIsUpThatIsNeitherLoopbackNorTunnel) {
 }
 
 TEST(NetInfo, AFailureToListInterfacesRejectsWithThePrefix) {
-    NetworkInterface::SetSourceForTests(
+    NetworkInterface::SetSourceForTesting(
         []() -> std::vector<NetworkInterface> { throw std::runtime_error("netlink refused"); });
     ::Velmo::Testing::HostHarness host({MakeReactPackageProvider()});
     auto answer = host.Call("NetInfo", "fetch");
-    NetworkInterface::SetSourceForTests(nullptr);
+    NetworkInterface::SetSourceForTesting(nullptr);
     EXPECT_EQ(answer.error, "NetInfo.fetch error: netlink refused");
 }
 

@@ -15,7 +15,7 @@ using ::Velmo::Platform::WinRT::StoreContext;
 
 namespace {
 struct UpgradeTest : ::testing::Test {
-    ~UpgradeTest() override { StoreContext::ResetForTests(); }
+    ~UpgradeTest() override { StoreContext::ResetForTesting(); }
     ::Velmo::Testing::PackageScope package;
     ::Velmo::Testing::HostHarness host{{MakeReactPackageProvider()}};
 };

@@ -1,9 +1,9 @@
 #include "modules/systemproperties/SystemPropertiesModuleHelper.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
@@ -19,8 +19,8 @@ std::future<void> SystemPropertiesModuleHelper::StartLaunchUwp(std::optional<std
             else
                 SystemPropertiesHelper::LaunchVelmoUwp.Run(*parameter);
         } catch (const std::exception& e) {
-            std::string line = ::Velmo::Platform::Text::FormatSlots("Error in LaunchUwp {0}", {e.what()});
-            std::fprintf(stderr, "%s\n", line.c_str());
+            ::Velmo::Platform::DiagnosticConsole::WriteLine(
+                ::Velmo::Platform::Text::FormatSlots("Error in LaunchUwp {0}", {e.what()}));
         }
     });
 }

@@ -1,37 +1,37 @@
-// LaunchUwp against the simulator's "SystemPropertiesService".
+// LaunchUwp against a "SystemPropertiesService" that answers every launch request.
 #include "modules/systemproperties/SystemPropertiesModuleHelper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
-#include "tools/ServiceSimulator.h"
-#include "tools/services/SystemPropertiesService.h"
+#include "bridge/testing/BridgeTestSupport.h"
 
 namespace {
 
 using QX::AF::ES::SysProp::SystemPropertiesModuleHelper;
-using Velmo::Platform::ParseJson;
+using Velmo::Platform::NativeRpc::ProgressSink;
+using Velmo::Platform::NativeRpc::ServiceReply;
 
 const auto* const kIdentity = ::testing::AddGlobalTestEnvironment(new Qx::Bridge::Testing::PackageIdentityEnvironment);
 
 TEST(LaunchUwp, AsksTheSystemPropertiesServiceWithOrWithoutTheParameter) {
-    Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;
-    Velmo::Tools::ServiceSimulator simulator(ParseJson(R"({"services":{"SystemPropertiesService":{}}})"));
-    simulator.Start();
+    Qx::Bridge::Testing::HostedServices services({"QXSysInfoRpcEndpoint"});
+    for (std::uint32_t launch : {11u, 17u})
+        services->On("SystemPropertiesService", launch, [](const std::string&, const ProgressSink&) {
+            return ServiceReply{0, R"({"result":{"launched":true}})"};
+        });
+    services->Start();
     SystemPropertiesModuleHelper::StartLaunchUwp("oobe_completed").get();
     SystemPropertiesModuleHelper::StartLaunchUwp("").get();
     SystemPropertiesModuleHelper::StartLaunchUwp(std::nullopt).get();
     std::vector<std::tuple<std::string, std::string, std::uint32_t, std::string>> sent;
-    for (const auto& c : simulator.Host().Commands()) sent.emplace_back(c.Endpoint, c.Module, c.Command, c.Message);
+    for (const auto& c : services->Commands()) sent.emplace_back(c.Endpoint, c.Module, c.Command, c.Message);
     using T = std::tuple<std::string, std::string, std::uint32_t, std::string>;
     EXPECT_THAT(sent, ::testing::ElementsAre(
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 17, R"({"parameter":"oobe_completed"})"},
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 11, "{}"},
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 11, "{}"}));
-    EXPECT_EQ(Velmo::Tools::SimulatedSystemProperties::Of(simulator.Host())->LaunchRequests().size(), 3u);
-    Qx::Bridge::Client::SDKs::SystemPropertiesSDK::SystemPropertiesHelper::CloseRPCConnection();
 }
 
 TEST(LaunchUwp, AFailureIsOnlyWrittenToTheDiagnosticConsole) {

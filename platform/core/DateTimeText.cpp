@@ -9,8 +9,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/Text.h"
 
@@ -76,10 +78,7 @@ icu::UnicodeString LongTimePattern(const icu::Locale& loc) {
     return PatternOf(df.get());
 }
 
-std::string Format(const DateTimeOffset& value, const icu::UnicodeString& pattern, const icu::Locale& loc) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(pattern, loc, status);
-    if (U_FAILURE(status)) throw std::runtime_error("The culture's date pattern cannot be used.");
+std::string Format(const DateTimeOffset& value, icu::SimpleDateFormat& format) {
     auto offsetMs = std::chrono::duration_cast<std::chrono::milliseconds>(value.Offset).count();
     format.adoptTimeZone(new icu::SimpleTimeZone(static_cast<int32_t>(offsetMs), icu::UnicodeString(u"offset")));
     auto ms = std::chrono::floor<std::chrono::milliseconds>(value.UtcTime.time_since_epoch()).count();
@@ -93,6 +92,28 @@ std::string Format(const DateTimeOffset& value, const icu::UnicodeString& patter
     return out;
 }
 
+enum class Form { ShortDate, DateTime };
+
+// The formatter of a culture's form, made once per thread: making one costs many times more than a
+// formatting, and a formatter is not shared between threads (each call sets its time zone).
+icu::SimpleDateFormat& FormatterFor(std::string_view culture, Form form) {
+    thread_local std::map<std::pair<std::string, Form>, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    auto& slot = formatters[{std::string(culture), form}];
+    if (!slot) {
+        icu::Locale loc = LocaleOf(culture);
+        icu::UnicodeString pattern = ShortDatePattern(loc);
+        if (form == Form::DateTime) {
+            pattern.append(u' ');
+            pattern.append(LongTimePattern(loc));
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, loc, status);
+        if (U_FAILURE(status)) throw std::runtime_error("The culture's date pattern cannot be used.");
+        slot = std::move(format);
+    }
+    return *slot;
+}
+
 // "+HH:mm" / "-HH:mm".
 std::string OffsetText(std::chrono::minutes offset) {
     auto total = offset.count();
@@ -104,18 +125,13 @@ std::string OffsetText(std::chrono::minutes offset) {
 }  // namespace
 
 std::string DateTimeWithOffset(const DateTimeOffset& value, std::string_view culture) {
-    icu::Locale loc = LocaleOf(culture);
-    icu::UnicodeString pattern = ShortDatePattern(loc);
-    pattern.append(u' ');
-    pattern.append(LongTimePattern(loc));
-    return Format(value, pattern, loc) + " " + OffsetText(value.Offset);
+    return Format(value, FormatterFor(culture, Form::DateTime)) + " " + OffsetText(value.Offset);
 }
 
 std::string DateTimeWithOffset(const DateTimeOffset& value) { return DateTimeWithOffset(value, CurrentCultureName()); }
 
 std::string ShortDate(const DateTimeOffset& value, std::string_view culture) {
-    icu::Locale loc = LocaleOf(culture);
-    return Format(value, ShortDatePattern(loc), loc);
+    return Format(value, FormatterFor(culture, Form::ShortDate));
 }
 
 std::string ShortDate(const DateTimeOffset& value) { return ShortDate(value, CurrentCultureName()); }

@@ -1,9 +1,10 @@
 #include "platform/core/Dispatcher.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <exception>
 #include <future>
@@ -12,6 +13,8 @@
 #include <thread>
 
 #include <pthread.h>
+
+#include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform {
 
@@ -59,9 +62,10 @@ struct Dispatcher::State {
                 try {
                     work();
                 } catch (const std::exception& e) {
-                    std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s: %s\n", name.c_str(), e.what());
+                    DiagnosticConsole::WriteLine(
+                        fmt::format("velmo: unhandled exception on dispatcher {}: {}", name, e.what()));
                 } catch (...) {
-                    std::fprintf(stderr, "velmo: unhandled exception on dispatcher %s\n", name.c_str());
+                    DiagnosticConsole::WriteLine(fmt::format("velmo: unhandled exception on dispatcher {}", name));
                 }
             }
             batch.clear();

@@ -1,9 +1,12 @@
 #include "platform/core/ThreadPool.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <thread>
+
+#include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform {
 
@@ -55,9 +58,9 @@ void ThreadPool::Worker() {
         try {
             work();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmo: unhandled exception on a pool thread: %s\n", e.what());
+            DiagnosticConsole::WriteLine(fmt::format("velmo: unhandled exception on a pool thread: {}", e.what()));
         } catch (...) {
-            std::fprintf(stderr, "velmo: unhandled exception on a pool thread\n");
+            DiagnosticConsole::WriteLine("velmo: unhandled exception on a pool thread");
         }
         lock.lock();
     }

@@ -1,11 +1,13 @@
 #include "platform/etw/EventProvider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 
 namespace Velmo::Platform::Etw {
@@ -21,6 +23,9 @@ class Registry {
 public:
     static Registry& Get() {
         static Registry* r = new Registry();
+        // Reported only once the registry exists: the console's line is itself an event.
+        if (r->traceFileFailed_.load(std::memory_order_acquire) && r->traceFileFailed_.exchange(false))
+            DiagnosticConsole::WriteLine("velmo: cannot open trace file " + r->traceFilePath_);
         return *r;
     }
 
@@ -70,7 +75,10 @@ private:
     Registry() {
         if (const char* path = std::getenv("VELMO_TRACE_FILE"); path && *path) {
             file_ = std::fopen(path, "a");
-            if (!file_) std::fprintf(stderr, "velmo: cannot open trace file %s\n", path);
+            if (!file_) {
+                traceFilePath_ = path;
+                traceFileFailed_.store(true, std::memory_order_release);
+            }
         }
     }
     void Recompute(EventProvider* p) {
@@ -88,7 +96,26 @@ private:
     std::vector<std::shared_ptr<TraceSession::State>> sessions_;
     std::FILE* file_ = nullptr;
     std::mutex fileMutex_;
+    std::string traceFilePath_;
+    std::atomic<bool> traceFileFailed_{false};
 };
+
+namespace {
+// The diagnostic console's lines, as events of one provider, made when the program starts (a line written
+// while it is being made reaches standard error only).
+std::atomic<const EventProvider*> consoleProvider{nullptr};
+void TraceConsoleLine(std::string_view line) {
+    const EventProvider* provider = consoleProvider.load(std::memory_order_acquire);
+    if (provider && provider->IsEnabled(Level::Informational))
+        provider->Write(1, Level::Informational, "Line", Json{{"message", SanitizeUtf8(line)}});
+}
+[[maybe_unused]] const bool consoleTraced = [] {
+    consoleProvider.store(new EventProvider("Velmo-Platform-DiagnosticConsole", "6b0e3c52-8f1d-4a7e-9c35-2d4f81a6e907"),
+                          std::memory_order_release);
+    DiagnosticConsole::AttachTrace(&TraceConsoleLine);
+    return true;
+}();
+}  // namespace
 
 EventProvider::EventProvider(std::string name, std::string guid) : name_(std::move(name)), guid_(std::move(guid)) {
     Registry::Get().Add(this);

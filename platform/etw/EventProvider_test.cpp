@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/etw/EventProvider.h"
 
 using namespace Velmo::Platform;
@@ -40,4 +41,19 @@ TEST(EventProvider, EventLineIsOneJsonObject) {
     EXPECT_EQ(j["id"], 3);
     EXPECT_EQ(j["level"], 3);
     EXPECT_EQ(j["payload"]["message"], "hi");
+}
+
+TEST(DiagnosticConsole, EachLineIsAnEventOfTheConsoleProvider) {
+    TraceSession s;
+    s.EnableProvider("Velmo-Platform-DiagnosticConsole");
+    ::testing::internal::CaptureStderr();
+    DiagnosticConsole::WriteLine("Error in LaunchUwp down");
+    DiagnosticConsole::WriteLine("bad \xff byte");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error in LaunchUwp down\nbad \xff byte\n");
+    auto events = s.EventsOf("Velmo-Platform-DiagnosticConsole");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Line");
+    EXPECT_EQ(events[0].level, Level::Informational);
+    EXPECT_EQ(events[0].payload, Json({{"message", "Error in LaunchUwp down"}}));
+    EXPECT_NO_THROW(events[1].payload.dump()) << "the event carries valid text";
 }

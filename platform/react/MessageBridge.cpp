@@ -1,5 +1,7 @@
 #include "platform/react/MessageBridge.h"
 
+#include <stdexcept>
+
 #include "platform/react/UIManager.h"
 
 namespace Velmo::Platform::React {
@@ -25,6 +27,29 @@ void MessageBridge::Attach(ReactInstance* instance) { instance_.store(instance);
 void MessageBridge::AddHandler(std::string key, Handler handler) {
     std::lock_guard lock(handlersMutex_);
     handlers_[std::move(key)] = std::move(handler);
+}
+
+void MessageBridge::AddSimulation(std::string kind, Simulation simulation) {
+    std::lock_guard lock(handlersMutex_);
+    simulations_[std::move(kind)] = std::move(simulation);
+}
+
+JSValue MessageBridge::Simulate(const JSValue& simulate) {
+    Simulation simulation;
+    std::string kinds;
+    {
+        std::lock_guard lock(handlersMutex_);
+        for (auto& [kind, s] : simulations_) {
+            if (simulate.is_object() && simulate.contains(kind)) {
+                simulation = s;
+                break;
+            }
+            kinds += (kinds.empty() ? "\"" : ", \"") + kind + "\"";
+        }
+    }
+    if (simulation) return simulation(simulate);
+    if (kinds.empty()) throw std::invalid_argument("Nothing can be simulated here.");
+    throw std::invalid_argument("Unknown simulation: \"simulate\" must be an object naming one of " + kinds + ".");
 }
 
 EventSink MessageBridge::MakeEventSink() {
@@ -137,6 +162,10 @@ void MessageBridge::HandleLine(std::string_view line) {
             Answer(id, "result", std::move(list));
             return Done();
         }
+        if (request->contains("simulate")) {
+            Answer(id, "result", Simulate((*request)["simulate"]));
+            return Done();
+        }
         if (request->contains("ui") || request->contains("viewManagers")) {
             if (!instance) {
                 Answer(id, "error", "The JavaScript instance is not loaded.");
@@ -159,7 +188,7 @@ void MessageBridge::HandleLine(std::string_view line) {
             Answer(id, "result", handler(*request));
             return Done();
         }
-        Answer(id, "error", "Unknown request: expected a call, \"constants\" or \"modules\".");
+        Answer(id, "error", "Unknown request: expected a call, \"constants\", \"modules\" or \"simulate\".");
     } catch (const std::exception& e) {
         Answer(id, "error", e.what());
     }

@@ -5,7 +5,8 @@
 //   {"id":3,"modules":true}                           -> {"id":3,"result":[{"name":..,"methods":[..]}]}
 //   {"id":4,"ui":"create",...}                        -> the views' requests (UIManager), on the UI thread
 //   {"id":5,"viewManagers":true}                      -> the view managers in registration order
-//   {"id":6,"<key>":...} for a key added with AddHandler (the host adds "host")
+//   {"id":6,"simulate":{"<kind>":...}}               -> the simulation added for <kind> with AddSimulation
+//   {"id":7,"<key>":...} for a key added with AddHandler (the host adds "host")
 // Events are written as {"event":"name","emitter":"RCTDeviceEventEmitter","args":[...]}, a view's as
 // {"event":"topChange","emitter":"RCTEventEmitter","tag":12,"args":<payload>}.
 // Every line gets exactly one answer; bad input is answered with an error, and the bridge keeps serving.
@@ -32,6 +33,11 @@ public:
 
     void Attach(ReactInstance* instance);
     void AddHandler(std::string key, Handler handler);
+    // A "simulate" request changes the simulated machine while the application runs. Its object names one
+    // kind ({"audio":"setDevice",...}); the simulation added for that kind gets the object and returns the
+    // result or throws for an error answer. Each stand-in that can be driven this way adds its kind.
+    using Simulation = std::function<JSValue(const JSValue& simulate)>;
+    void AddSimulation(std::string kind, Simulation simulation);
 
     // Thread-safe; answers through the sink, possibly later and from another thread.
     void HandleLine(std::string_view line);
@@ -46,6 +52,7 @@ public:
     std::size_t Pending() const { return pending_.load(); }
 
 private:
+    JSValue Simulate(const JSValue& simulate);
     void Answer(const JSValue& id, const char* key, JSValue value);
     void Done();
 
@@ -53,6 +60,7 @@ private:
     std::atomic<ReactInstance*> instance_{nullptr};
     std::mutex handlersMutex_;
     std::map<std::string, Handler> handlers_;
+    std::map<std::string, Simulation> simulations_;
     std::atomic<std::size_t> pending_{0};
     std::mutex idleMutex_;
     std::condition_variable idle_;

@@ -154,8 +154,45 @@ public:
         }
     }
 
+    // The host's lenient reading, for modules whose arguments are read that way: a missing or mistyped
+    // argument is empty (a null text, 0, false). Supported: std::optional<std::string>, float (the nearest
+    // float; beyond the float range an infinity), std::int32_t (truncated toward zero; 0 when that does not
+    // fit in 32 bits) and bool.
+    template <class T>
+    T GetLoose(std::size_t i) const;
+
 private:
     const JSValue& args_;
 };
+
+template <>
+inline std::optional<std::string> MethodArgs::GetLoose<std::optional<std::string>>(std::size_t i) const {
+    if (!Has(i) || !args_[i].is_string()) return std::nullopt;
+    return args_[i].get<std::string>();
+}
+template <>
+inline bool MethodArgs::GetLoose<bool>(std::size_t i) const {
+    return Has(i) && args_[i].is_boolean() && args_[i].get<bool>();
+}
+template <>
+inline float MethodArgs::GetLoose<float>(std::size_t i) const {
+    if (!Has(i) || !args_[i].is_number()) return 0.0f;
+    double d = args_[i].get<double>();
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+    if (d > kMax) return std::numeric_limits<float>::infinity();
+    if (d < -kMax) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
+template <>
+inline std::int32_t MethodArgs::GetLoose<std::int32_t>(std::size_t i) const {
+    if (!Has(i) || !args_[i].is_number()) return 0;
+    const JSValue& v = args_[i];
+    if (v.is_number_integer() || v.is_number_unsigned()) return ReadInteger<std::int32_t>(v).value_or(0);
+    double t = std::trunc(v.get<double>());
+    if (!(t >= static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+          t <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        return 0;
+    return static_cast<std::int32_t>(t);
+}
 
 }  // namespace Velmo::Platform::React

@@ -1,13 +1,15 @@
 #include "platform/react/ReactInstance.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <future>
 #include <map>
 #include <set>
 
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
 #include "platform/react/UIManager.h"
 
@@ -151,7 +153,7 @@ void ReactInstance::DropViews(const std::shared_ptr<Generation>& gen) {
     try {
         settings_.UIDispatcher->RunSync([ui] { ui->DropAll(); });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmo: dropping the views failed: %s\n", e.what());
+        DiagnosticConsole::WriteLine(std::string("velmo: dropping the views failed: ") + e.what());
     }
 }
 
@@ -267,9 +269,10 @@ void ReactInstance::Call(const std::string& module, const std::string& method, J
             try {
                 f->second(margs);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "velmo: %s.%s failed: %s\n", module.c_str(), method.c_str(), e.what());
+                ::Velmo::Platform::DiagnosticConsole::WriteLine(
+                    fmt::format("velmo: {}.{} failed: {}", module, method, e.what()));
             } catch (...) {
-                std::fprintf(stderr, "velmo: %s.%s failed\n", module.c_str(), method.c_str());
+                ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: {}.{} failed", module, method));
             }
             return;
         }

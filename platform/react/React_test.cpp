@@ -107,6 +107,35 @@ TEST(MethodArgs, ReadsByPositionAndReportsMissingOrMistyped) {
     }
 }
 
+TEST(MethodArgs, LooseReadsGiveEmptyValuesForMissingOrMistypedArguments) {
+    Json a = Json::array({"s", true, 3.9, -3.9, 2147483648.0, 4294967296, 1e300, -1e300, 40.5, "7"});
+    MethodArgs args(a);
+    EXPECT_EQ(args.GetLoose<std::optional<std::string>>(0), "s");
+    EXPECT_FALSE(args.GetLoose<std::optional<std::string>>(1));
+    EXPECT_FALSE(args.GetLoose<std::optional<std::string>>(42));
+    EXPECT_TRUE(args.GetLoose<bool>(1));
+    EXPECT_FALSE(args.GetLoose<bool>(0));
+    EXPECT_FALSE(args.GetLoose<bool>(42));
+    struct Case {
+        std::size_t index;
+        std::int32_t integer;
+        float number;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& c : std::vector<Case>{{2, 3, 3.9f},
+                                           {3, -3, -3.9f},
+                                           {4, 0, 2147483648.0f},  // beyond 32 bits
+                                           {5, 0, 4294967296.0f},
+                                           {6, 0, inf},
+                                           {7, 0, -inf},
+                                           {8, 40, 40.5f},
+                                           {9, 0, 0.0f},  // a text is no number
+                                           {42, 0, 0.0f}}) {
+        EXPECT_EQ(args.GetLoose<std::int32_t>(c.index), c.integer) << c.index;
+        EXPECT_EQ(args.GetLoose<float>(c.index), c.number) << c.index;
+    }
+}
+
 TEST(ReactInstance, RepeatedModuleNameKeepsTheFirstRegistration) {
     std::atomic<int> secondBuilt{0};
     auto first = std::make_shared<Provider>(
@@ -268,4 +297,31 @@ TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {
     EXPECT_EQ(static_cast<int>(answers.size()), withId);
     for (auto& [id, n] : answers) EXPECT_EQ(n, 1) << id;
     EXPECT_GT(noId, 0);
+}
+
+TEST(MessageBridge, SimulateGoesToTheSimulationOfItsKind) {
+    Lines lines;
+    MessageBridge bridge([&](const std::string& l) { lines.Add(l); });
+    bridge.HandleLine(R"({"id":1,"simulate":{"audio":"setDevice"}})");
+    EXPECT_EQ(lines.WaitFor(1)["error"], "Nothing can be simulated here.");
+
+    Json seen;
+    bridge.AddSimulation("audio", [&](const Json& s) {
+        seen = s;
+        if (s["audio"] == "bad") throw std::invalid_argument("no such change");
+        return Json(true);
+    });
+    bridge.AddSimulation("battery", [](const Json&) { return Json("charged"); });
+    bridge.HandleLine(R"({"id":2,"simulate":{"audio":"setDevice","value":55}})");
+    EXPECT_EQ(DumpJs(lines.WaitFor(2)), R"({"id":2,"result":true})");
+    EXPECT_EQ(seen, Json({{"audio", "setDevice"}, {"value", 55}}));
+    bridge.HandleLine(R"({"id":3,"simulate":{"battery":"x"}})");
+    EXPECT_EQ(lines.WaitFor(3)["result"], "charged");
+    bridge.HandleLine(R"({"id":4,"simulate":{"audio":"bad"}})");
+    EXPECT_EQ(lines.WaitFor(4)["error"], "no such change");
+    bridge.HandleLine(R"({"id":5,"simulate":{"fan":1}})");
+    EXPECT_EQ(lines.WaitFor(5)["error"],
+              "Unknown simulation: \"simulate\" must be an object naming one of \"audio\", \"battery\".");
+    bridge.HandleLine(R"({"id":6,"simulate":"audio"})");
+    EXPECT_TRUE(lines.WaitFor(6).contains("error"));
 }

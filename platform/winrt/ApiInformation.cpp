@@ -99,7 +99,7 @@ void ApiInformation::SetApiContract(const std::string& contractName, bool presen
     State().byName[contractName] = Contract{present, {majorVersion, minorVersion}};
 }
 
-void ApiInformation::ResetForTests() {
+void ApiInformation::ResetForTesting() {
     std::lock_guard lock(State().mutex);
     State().byName.clear();
     State().names.clear();

@@ -24,7 +24,7 @@ public:
     static void SetTypePresent(const std::string& typeName, bool present);
     static void SetEnumNamedValuePresent(const std::string& enumTypeName, const std::string& valueName, bool present);
     // Forgets every test setting.
-    static void ResetForTests();
+    static void ResetForTesting();
 };
 
 }  // namespace Velmo::Platform::WinRT

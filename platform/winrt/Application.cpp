@@ -1,11 +1,14 @@
 #include "platform/winrt/Application.h"
 
+#include <fmt/format.h>
+
 #include <vector>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <stdexcept>
+
+#include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform::WinRT {
 
@@ -132,7 +135,7 @@ void CoreApplication::SetRestartAnswer(std::optional<AppRestartFailureReason> re
     g_restartRefusal = refusal;
 }
 
-std::optional<std::string> CoreApplication::LastRestartArguments() {
+std::optional<std::string> CoreApplication::LastRestartArgumentsForTesting() {
     std::lock_guard lock(g_restartMutex);
     return g_lastRestartArguments;
 }
@@ -180,7 +183,7 @@ ApplicationHost::~ApplicationHost() {
             app.reset();
         });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "velmo: failure while ending the application: %s\n", e.what());
+        DiagnosticConsole::WriteLine(fmt::format("velmo: failure while ending the application: {}", e.what()));
     }
     Window::SetCurrent(nullptr);
     {
@@ -215,7 +218,7 @@ std::shared_future<void> ApplicationHost::Suspend() {
         try {
             app->Suspending.Raise(*app, SuspendingEventArgs(op));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "velmo: a suspension handler failed: %s\n", e.what());
+            DiagnosticConsole::WriteLine(fmt::format("velmo: a suspension handler failed: {}", e.what()));
         }
         op->Release();
     });

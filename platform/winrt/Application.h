@@ -103,7 +103,7 @@ public:
     static void RequestedTheme(ApplicationTheme theme);
     static TypedEvent<ApplicationTheme>& RequestedThemeChanged();
     // Forgets a theme set so far: the next read decides from VELMO_APP_THEME again.
-    static void ResetRequestedThemeForTests();
+    static void ResetRequestedThemeForTesting();
 
 private:
     friend class ApplicationHost;
@@ -123,7 +123,7 @@ public:
     // Test control: later restart requests are refused with this reason, or accepted (nullopt, the default).
     static void SetRestartAnswer(std::optional<AppRestartFailureReason> refusal);
     // The arguments of the last restart request, if any (for tests).
-    static std::optional<std::string> LastRestartArguments();
+    static std::optional<std::string> LastRestartArgumentsForTesting();
 };
 
 class ApplicationHost {

@@ -111,7 +111,7 @@ TEST_F(Fixture, AnAcceptedRestartEndsTheApplicationForARestartARefusedOneChanges
     EXPECT_EQ(host.WaitForExit(), ExitReason::Restart);
     EXPECT_EQ(accepted.wait_for(std::chrono::milliseconds(0)),
               std::future_status::timeout);  // the caller never goes on
-    EXPECT_EQ(CoreApplication::LastRestartArguments(), "b");
+    EXPECT_EQ(CoreApplication::LastRestartArgumentsForTesting(), "b");
 }
 
 TEST(CoreApplicationTest, ARestartWithoutARunningApplicationFails) {
@@ -174,7 +174,7 @@ TEST(ApiInformationTest, TheFullTrustContractIsPresentUnlessATestSaysOtherwise) 
     EXPECT_FALSE(ApiInformation::IsApiContractPresent("Unknown.Contract", 1, 0));
     ApiInformation::SetApiContract(name, false);
     EXPECT_FALSE(ApiInformation::IsApiContractPresent(name, 1, 0));
-    ApiInformation::ResetForTests();
+    ApiInformation::ResetForTesting();
     EXPECT_TRUE(ApiInformation::IsApiContractPresent(name, 1, 0));
 }
 

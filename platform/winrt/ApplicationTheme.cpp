@@ -44,7 +44,7 @@ void Application::RequestedTheme(ApplicationTheme theme) {
 
 TypedEvent<ApplicationTheme>& Application::RequestedThemeChanged() { return Theme().changed; }
 
-void Application::ResetRequestedThemeForTests() {
+void Application::ResetRequestedThemeForTesting() {
     auto& s = Theme();
     std::lock_guard lock(s.mutex);
     s.theme.reset();

@@ -133,6 +133,6 @@ TEST(StoreContext, ReportsWhatTheStoreSaysNothingByDefault) {
     EXPECT_TRUE(updates[0].Mandatory);
     StoreContext::SetFailure("The Store cannot be reached.");
     EXPECT_THROW(context->GetAppAndOptionalStorePackageUpdates(), std::runtime_error);
-    StoreContext::ResetForTests();
+    StoreContext::ResetForTesting();
     EXPECT_TRUE(context->GetAppAndOptionalStorePackageUpdates().empty());
 }

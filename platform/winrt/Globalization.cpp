@@ -108,7 +108,7 @@ std::vector<std::string> GlobalizationPreferences::Languages() {
     return out;
 }
 
-void GlobalizationPreferences::SetLanguagesForTests(std::optional<std::vector<std::string>> languages) {
+void GlobalizationPreferences::SetLanguagesForTesting(std::optional<std::vector<std::string>> languages) {
     std::lock_guard lock(mutex);
     testLanguages = std::move(languages);
 }

@@ -14,7 +14,7 @@ public:
     static std::vector<std::string> Languages();
 
     // Test surface: a list to report instead (it may be empty); nullopt returns to the environment.
-    static void SetLanguagesForTests(std::optional<std::vector<std::string>> languages);
+    static void SetLanguagesForTesting(std::optional<std::vector<std::string>> languages);
 };
 
 class ApplicationLanguages {

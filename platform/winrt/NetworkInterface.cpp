@@ -84,7 +84,7 @@ bool NetworkInterface::IsNetworkAvailable(const std::vector<NetworkInterface>& i
 
 bool NetworkInterface::GetIsNetworkAvailable() { return IsNetworkAvailable(GetAllNetworkInterfaces()); }
 
-void NetworkInterface::SetSourceForTests(std::function<std::vector<NetworkInterface>()> source) {
+void NetworkInterface::SetSourceForTesting(std::function<std::vector<NetworkInterface>()> source) {
     std::lock_guard lock(sourceMutex);
     testSource = std::move(source);
 }

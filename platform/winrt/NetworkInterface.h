@@ -25,7 +25,7 @@ struct NetworkInterface {
     static std::vector<NetworkInterface> FromIfAddrs(const ifaddrs* list);
 
     // Test surface: a replacement of the real list; an empty function restores it.
-    static void SetSourceForTests(std::function<std::vector<NetworkInterface>()> source);
+    static void SetSourceForTesting(std::function<std::vector<NetworkInterface>()> source);
 };
 
 }  // namespace Velmo::Platform::WinRT

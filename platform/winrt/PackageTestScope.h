@@ -33,7 +33,7 @@ public:
         Package::SetCurrentForTesting(std::nullopt);
         Package::ResetForTesting();
         ApplicationData::ResetForTesting();
-        SystemInformation::ResetForTests();
+        SystemInformation::ResetForTesting();
         if (oldDataDir_) {
             setenv("VELMO_DATA_DIR", oldDataDir_->c_str(), 1);
         } else {
@@ -52,7 +52,7 @@ public:
     // What a new process would see: the settings file opened anew and the first-run flag decided again.
     void NewProcess() {
         ApplicationData::ResetForTesting();
-        SystemInformation::ResetForTests();
+        SystemInformation::ResetForTesting();
     }
 
     std::filesystem::path PackageFolder() const { return root_ / "Package"; }

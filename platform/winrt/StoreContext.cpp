@@ -29,7 +29,7 @@ void StoreContext::SetFailure(std::string message) {
     failure = std::move(message);
 }
 
-void StoreContext::ResetForTests() {
+void StoreContext::ResetForTesting() {
     std::lock_guard lock(mutex);
     pending.clear();
     failure.clear();

@@ -23,7 +23,7 @@ public:
     // Test surface.
     static void SetPendingUpdates(std::vector<StorePackageUpdate> updates);
     static void SetFailure(std::string message);  // empty: the Store answers
-    static void ResetForTests();
+    static void ResetForTesting();
 };
 
 }  // namespace Velmo::Platform::WinRT

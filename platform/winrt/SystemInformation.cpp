@@ -33,7 +33,7 @@ bool SystemInformation::IsFirstRun() {
     return *s.firstRun;
 }
 
-void SystemInformation::ResetForTests() {
+void SystemInformation::ResetForTesting() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.firstRun.reset();

@@ -13,7 +13,7 @@ public:
     static bool IsFirstRun();
 
     // Test hook: forget the decision of this process.
-    static void ResetForTests();
+    static void ResetForTesting();
 };
 
 }  // namespace Velmo::Platform::WinRT

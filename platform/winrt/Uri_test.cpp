@@ -19,7 +19,7 @@ TEST(Uri, AcceptsAbsoluteAddressesAndRefusesRelativeOnes) {
 }
 
 TEST(ApiInformation, TypesAndEnumerationValuesArePresentUnlessNamedAbsent) {
-    ApiInformation::ResetForTests();
+    ApiInformation::ResetForTesting();
     const std::string placement = "Windows.UI.Xaml.Controls.Primitives.FlyoutPlacementMode";
     EXPECT_TRUE(ApiInformation::IsTypePresent("Windows.UI.Xaml.Media.AcrylicBrush"));
     EXPECT_TRUE(ApiInformation::IsEnumNamedValuePresent(placement, "BottomEdgeAlignedLeft"));
@@ -34,6 +34,6 @@ TEST(ApiInformation, TypesAndEnumerationValuesArePresentUnlessNamedAbsent) {
     }
     ApiInformation::SetEnumNamedValuePresent(placement, "Auto", false);
     EXPECT_FALSE(ApiInformation::IsEnumNamedValuePresent(placement, "Auto"));
-    ApiInformation::ResetForTests();
+    ApiInformation::ResetForTesting();
     EXPECT_TRUE(ApiInformation::IsEnumNamedValuePresent(placement, "Auto"));
 }

@@ -9,6 +9,6 @@ std::atomic<bool> enabled{false};
 }
 
 bool WindowsIntegrityPolicy::IsEnabled() { return enabled.load(); }
-void WindowsIntegrityPolicy::SetEnabledForTests(bool value) { enabled.store(value); }
+void WindowsIntegrityPolicy::SetEnabledForTesting(bool value) { enabled.store(value); }
 
 }  // namespace Velmo::Platform::WinRT

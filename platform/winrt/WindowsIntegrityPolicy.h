@@ -6,7 +6,7 @@ class WindowsIntegrityPolicy {
 public:
     static bool IsEnabled();
     // Test surface.
-    static void SetEnabledForTests(bool enabled);
+    static void SetEnabledForTesting(bool enabled);
 };
 
 }  // namespace Velmo::Platform::WinRT

@@ -889,7 +889,7 @@ ResourceDictionaryPtr XamlReader::ParseDictionary(std::string_view text, std::st
     return dict;
 }
 
-void XamlReader::ClearCache() {
+void XamlReader::ClearCacheForTesting() {
     auto& c = Cache();
     std::lock_guard lock(c.mutex);
     c.assets.clear();

@@ -48,7 +48,7 @@ public:
     // The file of a package address: refuses other schemes and paths that leave the package folder.
     static std::filesystem::path PackageFilePath(std::string_view uri);
     // Forgets the kept parses (tests that rewrite asset files).
-    static void ClearCache();
+    static void ClearCacheForTesting();
 };
 
 }  // namespace Velmo::Platform::Xaml

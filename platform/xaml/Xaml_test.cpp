@@ -110,7 +110,7 @@ TEST(ControlTemplate, EntryReplacementShowsAfterRestyleColourReplacementAtOnce) 
 }
 
 TEST(ControlTemplate, PlatformStylesFollowTheApplicationTheme) {
-    WinRT::Application::ResetRequestedThemeForTests();
+    WinRT::Application::ResetRequestedThemeForTesting();
     Velmo::Testing::EnvVar theme("VELMO_APP_THEME", "dark");
     Tree tree;
     auto b = std::make_shared<Button>();
@@ -120,7 +120,7 @@ TEST(ControlTemplate, PlatformStylesFollowTheApplicationTheme) {
     WinRT::Application::RequestedTheme(WinRT::ApplicationTheme::Light);
     RefreshThemeResources(*tree.root);
     EXPECT_EQ(background(), "#33000000");
-    WinRT::Application::ResetRequestedThemeForTests();
+    WinRT::Application::ResetRequestedThemeForTesting();
 }
 
 TEST(XamlReader, RefusesUnknownElementsAndAttributesByName) {
@@ -162,7 +162,7 @@ TEST(XamlReader, PackageAssetsAreParsedOnceAndEachLoadIsANewCopy) {
     EXPECT_EQ(first->Lookup("T", "Light"), first->Lookup("B"));
     std::filesystem::remove(dir.Path() / "A" / "d.xaml");  // the parse is kept
     EXPECT_NO_THROW(XamlReader::LoadDictionary("ms-appx:///A/d.xaml"));
-    XamlReader::ClearCache();
+    XamlReader::ClearCacheForTesting();
     EXPECT_THROW(XamlReader::LoadDictionary("ms-appx:///A/d.xaml"), MarkupError);
     EXPECT_THROW(XamlReader::PackageFilePath("ms-appx:///../etc/passwd"), MarkupError);
     EXPECT_THROW(XamlReader::PackageFilePath("file:///etc/passwd"), MarkupError);

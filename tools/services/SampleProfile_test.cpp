@@ -2,6 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "bridge/sdks/dorn/Diagnostics.h"
+#include "bridge/sdks/dorn/DornTestSupport.h"
+#include "bridge/sdks/dorn/Platform.h"
+#include "bridge/sdks/dorn/PowerControl.h"
+#include "bridge/sdks/dorn/PrivacyPanel.h"
 #include "bridge/sdks/filesystem/FileSystemHelper.h"
 #include "bridge/sdks/registry/WindowsRegistryHelper.h"
 #include "bridge/sdks/smbios/SMBiosHelper.h"
@@ -15,12 +20,13 @@ using namespace Testing;
 namespace SDKs = Qx::Bridge::Client::SDKs;
 using ::testing::ElementsAre;
 
-class SampleProfileTest : public SimulatorTest {};
+class SampleProfileTest : public SimulatorTest {
+protected:
+    void ServeSample() { ServeFile(VELMO_SAMPLE_PROFILE); }
+};
 
 TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
-    std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-    simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-    simulator->Start();
+    ServeSample();
 
     using SDKs::FileSystemSDK::FileSystemHelper;
     EXPECT_THAT(*FileSystemHelper::ReadTextFileAsync("C:\\ProgramData\\QX\\Kaviro\\Readme.txt").get(),
@@ -42,6 +48,7 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     EXPECT_THAT(SMBiosHelper::ReadString(1, 6).get(), ElementsAre("Kaviro 14 Gen 2"));
     EXPECT_THAT(SMBiosHelper::ReadString(2, 5).get(), ElementsAre("QX-MB-2207"));
     EXPECT_THAT(SMBiosHelper::ReadWord(0, 6).get(), ElementsAre(0xE800));
+    EXPECT_EQ(SMBiosHelper::ReadType(11).get().size(), 2u);  // OEM strings, the first with a byte above 127
 
     using SDKs::WMISDK::WMIHelper;
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");
@@ -49,6 +56,27 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
                                                                "Name = 'WakeOnLAN'", "ROOT\\QX\\InstrumentedBIOS")
                   .get(),
               "Disable");
+}
+
+TEST_F(SampleProfileTest, AnswersTheBiosCommandSdk) {
+    ServeSample();
+    namespace Dorn = SDKs::DornSDK;
+    Dorn::Testing::YearFormatScope unknownFormat;
+    std::string text;
+    ASSERT_TRUE(Dorn::Commands::Diagnostics().GetWarranty(text));
+    EXPECT_EQ(text, "11/18/2027");
+    bool flag = false;
+    ASSERT_TRUE(Dorn::Commands::PrivacyPanel().GetSupported(flag));
+    EXPECT_TRUE(flag);
+    Dorn::Commands::PowerControl power;
+    ASSERT_TRUE(power.GetPowerControlEnabled(flag));
+    EXPECT_TRUE(flag);
+    ASSERT_TRUE(power.GetPasswordEnabled(flag));
+    EXPECT_FALSE(flag);
+    ASSERT_TRUE(power.GetBatteryInfo(1, text));
+    EXPECT_THAT(text, ::testing::HasSubstr("<CTLabel>3ZAB7Q2K1N8L4F</CTLabel>"));
+    ASSERT_TRUE(Dorn::Commands::Platform().GetManufacturer(text));
+    EXPECT_EQ(text, "QX");
 }
 
 }  // namespace

@@ -32,9 +32,18 @@ const Json* PropertyOf(const Json& instance, std::string_view name) {
     return nullptr;
 }
 
+// A BIOS setting's value: its "CurrentSetting", or its "CurrentValue" when it has no "CurrentSetting".
+template <class J>
+J* SettingValueOf(J& instance) {
+    for (const char* member : {"CurrentSetting", "CurrentValue"})
+        for (auto& [n, v] : instance.items())
+            if (SameName(n, member)) return &v;
+    return nullptr;
+}
+
 bool IsBiosSetting(const Json& instance) {
     const Json* name = PropertyOf(instance, "Name");
-    const Json* current = PropertyOf(instance, "CurrentSetting");
+    const Json* current = SettingValueOf(instance);
     return name && name->is_string() && current && current->is_string();
 }
 
@@ -113,8 +122,8 @@ WmiService::WmiService(const Json& data) {
                         BadProfile(Module, "class " + className + " has an instance that is not an object");
                     for (const auto& [p, value] : instance.items()) ProfileStatus(value);
                     if (SameName(nsName, BiosNamespace) && IsBiosSetting(instance))
-                        defaults_.push_back(Json{{"Name", *PropertyOf(instance, "Name")},
-                                                 {"CurrentSetting", *PropertyOf(instance, "CurrentSetting")}});
+                        defaults_.push_back(
+                            Json{{"Name", *PropertyOf(instance, "Name")}, {"Value", *SettingValueOf(instance)}});
                     c.instances.push_back(instance);
                 }
             }
@@ -135,11 +144,12 @@ WmiService::WmiService(const Json& data) {
             BadProfile(Module, "has a BIOS event without an \"eventId\"");
         biosEvents_.push_back(Json{{"eventId", event["eventId"]}, {"eventData", event.value("eventData", Json())}});
     }
+    if (data.contains("bios")) bios_ = std::make_unique<SimulatedBios>(data["bios"]);
 }
 
 WmiService::~WmiService() { StopListening(); }
 
-ServiceReply WmiService::ExecuteBiosCommand(const Json& request) const {
+ServiceReply WmiService::ExecuteBiosCommand(const Json& request) {
     auto command = IntMember(request, "command");
     if (!command) return StatusReply(Errors::CommandNullError);
     auto commandType = IntMember(request, "commandType");
@@ -148,11 +158,13 @@ ServiceReply WmiService::ExecuteBiosCommand(const Json& request) const {
     if (!inputSize) return StatusReply(Errors::InputDataSizeNullError);
     const Json input = request.value("inputData", Json());
     if (*inputSize != 0 && input.is_null()) return StatusReply(Errors::InputDataNullError);
+    std::string inputBytes;
     if (!input.is_null()) {
         auto bytes =
             input.is_string() ? ::Velmo::Platform::Base64Decode(input.get_ref<const std::string&>()) : std::nullopt;
         if (!bytes || bytes->size() != static_cast<std::size_t>(*inputSize))
             return StatusReply(Errors::InputDataInvalidError);
+        inputBytes = std::move(*bytes);
     }
     auto returnSize = IntMember(request, "returnDataSize");
     if (!returnSize) return StatusReply(Errors::ReturnDataSizeNullError);
@@ -160,12 +172,21 @@ ServiceReply WmiService::ExecuteBiosCommand(const Json& request) const {
 
     std::int32_t code = kUnknownBiosCommand;
     std::string data;
+    bool answered = false;
     for (const Json& entry : biosCommands_) {
         if (entry["command"] != *command || entry["commandType"] != *commandType) continue;
         if (auto status = ProfileStatus(entry["returnCode"])) return StatusReply(*status);
         code = entry["returnCode"].get<std::int32_t>();
         data = *::Velmo::Platform::Base64Decode(entry.value("returnData", std::string()));
+        answered = true;
         break;
+    }
+    if (!answered && bios_) {
+        if (auto answer = bios_->Execute(*command, *commandType, inputBytes)) {
+            if (answer->status) return StatusReply(*answer->status);
+            code = answer->returnCode;
+            data = std::move(answer->returnData);
+        }
     }
     data.resize(static_cast<std::size_t>(*returnSize), '\0');
     return ResultReply(Json{{"returnCode", code}, {"returnData", ::Velmo::Platform::Base64Encode(data)}});
@@ -224,8 +245,7 @@ ServiceReply WmiService::SetBiosSetting(const Json& request) {
                         allowed = allowed || (p.is_string() && SameName(p.get_ref<const std::string&>(), *value));
                     if (!allowed) return ResultReply(kSettingValueRefused);
                 }
-                for (auto& [p, v] : instance.items())
-                    if (SameName(p, "CurrentSetting")) v = *value;
+                *SettingValueOf(instance) = *value;
                 return ResultReply(0);
             }
     }
@@ -241,9 +261,7 @@ ServiceReply WmiService::SetBiosDefaults() {
                 if (!IsBiosSetting(instance)) continue;
                 const auto& name = PropertyOf(instance, "Name")->get_ref<const std::string&>();
                 for (const Json& d : defaults_)
-                    if (d["Name"] == name)
-                        for (auto& [p, v] : instance.items())
-                            if (SameName(p, "CurrentSetting")) v = d["CurrentSetting"];
+                    if (d["Name"] == name) *SettingValueOf(instance) = d["Value"];
             }
     }
     return ResultReply(0);

@@ -12,7 +12,8 @@
 //       }
 //     },
 //     "biosCommands": [ { "command": 1, "commandType": 2, "returnCode": 0, "returnData": "AQIDBA==" } ],
-//     "biosEvents": [ { "eventId": 24, "eventData": 1 } ]
+//     "biosEvents": [ { "eventId": 24, "eventData": 1 } ],
+//     "bios": { ...the BIOS's state, see SimulatedBios.h... }
 //   }
 //
 // Names of namespaces, classes and properties compare without case. A filter is a WQL condition:
@@ -21,10 +22,12 @@
 // A class given as {"$status": N} answers N to every read of it, a property value so given answers N to
 // the reads of that property.
 //
-// BIOS settings are the instances of the BIOS namespace with a "Name" and a "CurrentSetting". Setting one
-// answers 0, or 1 for a name no instance has, or 2 for a value its "PossibleValues" lack; the defaults are
-// the profile's values. The password is not checked. A BIOS command answers its table entry's return code
-// and data (cut or padded with zeros to the size asked for), or return code 1 when the table lacks it.
+// BIOS settings are the instances of the BIOS namespace with a "Name" and a "CurrentSetting" or
+// "CurrentValue" (the value; a write updates whichever the instance has). Setting one answers 0, or 1 for a
+// name no instance has, or 2 for a value its "PossibleValues" lack; the defaults are the profile's values.
+// The password is not checked. A BIOS command answers its "biosCommands" entry's return code and data, else
+// what the simulated BIOS of "bios" answers, else return code 1; the data is cut or padded with zeros to
+// the size asked for.
 //
 // A registration (command 4) runs until an unregistration (8) of its filter, or of 0, arrives, or the host
 // stops, and then answers "result" 0; it first receives the profile's events that pass its filter, then
@@ -41,6 +44,7 @@
 #include <vector>
 
 #include "tools/services/ServiceSupport.h"
+#include "tools/services/SimulatedBios.h"
 
 namespace Velmo::Tools::Services {
 
@@ -72,7 +76,7 @@ public:
 
 private:
     struct Listener;
-    ServiceReply ExecuteBiosCommand(const Json& request) const;
+    ServiceReply ExecuteBiosCommand(const Json& request);
     ServiceReply GetProperty(const Json& request, bool all) const;
     ServiceReply SetBiosSetting(const Json& request);
     ServiceReply SetBiosDefaults();
@@ -86,6 +90,7 @@ private:
     std::vector<Json> defaults_;  // the profile's BIOS settings, as {"Name", "CurrentSetting"}
     std::vector<Json> biosCommands_;
     std::vector<Json> biosEvents_;
+    std::unique_ptr<SimulatedBios> bios_;
 
     mutable std::mutex listenMutex_;
     mutable std::condition_variable listenChanged_;

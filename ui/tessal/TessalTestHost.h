@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/etw/DiagnosticConsole.h"
 #include "platform/etw/EventProvider.h"
 #include "platform/winrt/ApiInformation.h"
 #include "platform/winrt/Application.h"
@@ -21,11 +20,11 @@ using ::Velmo::Platform::Json;
 class TessalHost {
 public:
     TessalHost() : package_("VELMO_PACKAGE_DIR", VELMO_TESSAL_ASSETS), theme_("VELMO_APP_THEME", std::nullopt) {
-        ::Velmo::Platform::WinRT::Application::ResetRequestedThemeForTests();
+        ::Velmo::Platform::WinRT::Application::ResetRequestedThemeForTesting();
         host_.emplace(
             std::vector<std::shared_ptr<::Velmo::Platform::React::IReactPackageProvider>>{MakeReactPackageProvider()});
     }
-    ~TessalHost() { ::Velmo::Platform::WinRT::ApiInformation::ResetForTests(); }
+    ~TessalHost() { ::Velmo::Platform::WinRT::ApiInformation::ResetForTesting(); }
 
     ::Velmo::Testing::HostHarness& Harness() { return *host_; }
 
@@ -76,10 +75,10 @@ private:
 // Lines the views wrote to the diagnostic console while it lives.
 class ConsoleLines {
 public:
-    ConsoleLines() { session_.EnableProvider(std::string(::Velmo::Platform::Etw::DiagnosticConsole::ProviderName)); }
+    ConsoleLines() { session_.EnableProvider("Velmo-Platform-DiagnosticConsole"); }
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
-        for (const auto& e : session_.Events()) out.push_back(e.payload["line"].get<std::string>());
+        for (const auto& e : session_.Events()) out.push_back(e.payload["message"].get<std::string>());
         return out;
     }
 

@@ -1,6 +1,6 @@
 #include "ui/tessal/ViewHelpers.h"
 
-#include "platform/etw/DiagnosticConsole.h"
+#include "platform/core/DiagnosticConsole.h"
 #include "platform/react/JSValueReader.h"
 
 namespace QX::ReactNativeTessal::Shared {
@@ -46,6 +46,6 @@ std::string TagText(const Xaml::FrameworkElement& view) {
     return ::Velmo::Platform::React::AsString(tag);
 }
 
-void WriteToConsole(const std::exception& e) { ::Velmo::Platform::Etw::DiagnosticConsole::WriteLine(e.what()); }
+void WriteToConsole(const std::exception& e) { ::Velmo::Platform::DiagnosticConsole::WriteLine(e.what()); }
 
 }  // namespace QX::ReactNativeTessal::Shared

@@ -1,11 +1,9 @@
 #include "bridge/sdks/corvelglobal/DataAccess.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/core/ThreadPool.h"
+#include "platform/json/MachineProfile.h"
 
 namespace Qx::Bridge::SDKs::CorvelGlobalSdk::Access {
 
@@ -52,20 +50,9 @@ DeviceList DataAccess::DevicesOfProfile(const Json& profile) {
 }
 
 DeviceList DataAccess::GetDevices() {
-    std::string path;
-    if (profilePath_) {
-        path = *profilePath_;
-    } else if (const char* env = std::getenv(ProfileVariable); env && *env) {
-        path = env;
-    } else {
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot read the machine profile '" + path + "'.");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("Cannot read the machine profile '" + path + "'.");
-    return DevicesOfProfile(::Velmo::Platform::ParseJson(text.str()));
+    if (profilePath_) return DevicesOfProfile(::Velmo::Platform::ReadMachineProfile(*profilePath_));
+    auto profile = ::Velmo::Platform::ReadMachineProfile();
+    return profile ? DevicesOfProfile(*profile) : DeviceList{};
 }
 
 }  // namespace Qx::Bridge::SDKs::CorvelGlobalSdk::Access

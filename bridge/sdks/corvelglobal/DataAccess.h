@@ -9,6 +9,7 @@
 
 #include "bridge/sdks/corvelglobal/DeviceData.h"
 #include "platform/json/Json.h"
+#include "platform/json/MachineProfile.h"
 
 namespace Qx::Bridge::SDKs::CorvelGlobalSdk::Access {
 
@@ -30,7 +31,7 @@ public:
 // device nodes. A profile that cannot be read or has another shape fails the enumeration.
 class DataAccess final : public IDataAccess {
 public:
-    static constexpr const char* ProfileVariable = "VELMO_MACHINE_PROFILE";
+    static constexpr const char* ProfileVariable = ::Velmo::Platform::MachineProfileVariable;
 
     DataAccess() = default;
     // Reads the given profile file instead of the one the environment names.

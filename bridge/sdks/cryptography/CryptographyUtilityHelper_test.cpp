@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
+#include "bridge/testing/BridgeTestSupport.h"
 
 namespace {
 

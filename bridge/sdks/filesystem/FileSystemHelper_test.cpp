@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "bridge/sdks/filesystem/SdkTestHost.h"
+#include "bridge/testing/SdkTestHost.h"
 #include "platform/core/Text.h"
 
 namespace Qx::Bridge::Client::SDKs::FileSystemSDK {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/HsaClientException.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/core/ThreadPool.h"
 
 namespace {

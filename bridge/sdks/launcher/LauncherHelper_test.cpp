@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "bridge/BridgeTestSupport.h"
+#include "bridge/testing/BridgeTestSupport.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/networkbooster/Constants.h"
 #include "bridge/sdks/networkbooster/JsonObjects.h"
 #include "bridge/sdks/networkbooster/NetworkBoosterCommands.h"
+#include "bridge/sdks/networkbooster/NetworkBoosterConstants.h"
 #include "platform/core/ThreadPool.h"
 
 namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/BridgeTestSupport.h"
 #include "bridge/sdks/networkbooster/NetworkBoosterHelper.h"
+#include "bridge/testing/BridgeTestSupport.h"
 #include "platform/json/Json.h"
 
 namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK::Testing {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-#include "bridge/sdks/filesystem/SdkTestHost.h"
+#include "bridge/testing/SdkTestHost.h"
 
 namespace Qx::Bridge::Client::SDKs::SmbiosSDK {
 namespace {

@@ -8,7 +8,7 @@
 #include <future>
 #include <mutex>
 
-#include "bridge/sdks/filesystem/SdkTestHost.h"
+#include "bridge/testing/SdkTestHost.h"
 #include "platform/etw/EventProvider.h"
 
 namespace Qx::Bridge::Client::SDKs::WMISDK {

@@ -1,0 +1,20 @@
+#pragma once
+// Gives the test a fresh simulated audio system built from the given "audio" section of a machine profile
+// (nullopt: a machine without one) for the scope's life; afterwards the next use reads the real profile again.
+#include <optional>
+
+#include "platform/audio/SimulatedAudio.h"
+
+namespace Velmo::Testing {
+
+class AudioScope {
+public:
+    explicit AudioScope(const std::optional<Platform::Json>& section) {
+        Platform::Audio::SimulatedAudio::ResetForTesting(section);
+    }
+    ~AudioScope() { Platform::Audio::SimulatedAudio::UnloadForTesting(); }
+    AudioScope(const AudioScope&) = delete;
+    AudioScope& operator=(const AudioScope&) = delete;
+};
+
+}  // namespace Velmo::Testing
