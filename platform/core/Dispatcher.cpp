@@ -105,6 +105,8 @@ Dispatcher::~Dispatcher() {
 
 void Dispatcher::Post(std::function<void()> work) { state_->Enqueue(std::move(work)); }
 
+bool Dispatcher::TryPost(std::function<void()> work) { return state_->Enqueue(std::move(work)); }
+
 void Dispatcher::PostDelayed(Duration delay, std::function<void()> work) {
     std::weak_ptr<State> weak = state_;
     state_->clock->ScheduleAfter(delay, [weak, work = std::move(work)]() mutable {

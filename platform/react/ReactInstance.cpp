@@ -202,12 +202,13 @@ JSValue ReactInstance::HandleViewRequest(const JSValue& request) {
     if (ui.HasThreadAccess()) {
         work();
     } else {
-        ui.Post([work, outcome] {
+        bool queued = ui.TryPost([work, outcome] {
             work();
             std::lock_guard lock(outcome->mutex);
             outcome->done.store(true, std::memory_order_release);
             outcome->cv.notify_one();
         });
+        if (!queued) throw std::runtime_error("The UI thread has shut down.");
         // Requests come in bursts and take microseconds: look for the answer a little before sleeping.
         auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
         while (!outcome->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {}
