@@ -40,43 +40,29 @@ void Click(Object& target) {
     Unsupported(target, "clicked");
 }
 
+namespace {
+using Raise = void (UIElement::*)(PointerRoutedEventArgs&);
+void Deliver(UIElement& target, const PointerInput& p, bool inContact, Raise raise) {
+    RequireEnabled(target);
+    auto e = Args(p, inContact);
+    (target.*raise)(e);
+}
+}  // namespace
+
 void PointerEnter(UIElement& target, const PointerInput& p) {
-    RequireEnabled(target);
-    auto e = Args(p, false);
-    target.RaisePointerEntered(e);
+    Deliver(target, p, false, &UIElement::RaisePointerEntered);
 }
-
 void PointerLeave(UIElement& target, const PointerInput& p) {
-    RequireEnabled(target);
-    auto e = Args(p, false);
-    target.RaisePointerExited(e);
+    Deliver(target, p, false, &UIElement::RaisePointerExited);
 }
-
-void Press(UIElement& target, const PointerInput& p) {
-    RequireEnabled(target);
-    auto e = Args(p, true);
-    target.RaisePointerPressed(e);
-}
-
+void Press(UIElement& target, const PointerInput& p) { Deliver(target, p, true, &UIElement::RaisePointerPressed); }
 void Move(UIElement& target, const PointerInput& p) {
-    RequireEnabled(target);
     bool captured = false;
     for (auto id : target.PointerCaptures()) captured = captured || id == p.PointerId;
-    auto e = Args(p, captured);
-    target.RaisePointerMoved(e);
+    Deliver(target, p, captured, &UIElement::RaisePointerMoved);
 }
-
-void Release(UIElement& target, const PointerInput& p) {
-    RequireEnabled(target);
-    auto e = Args(p, false);
-    target.RaisePointerReleased(e);
-}
-
-void Cancel(UIElement& target, const PointerInput& p) {
-    RequireEnabled(target);
-    auto e = Args(p, false);
-    target.RaisePointerCanceled(e);
-}
+void Release(UIElement& target, const PointerInput& p) { Deliver(target, p, false, &UIElement::RaisePointerReleased); }
+void Cancel(UIElement& target, const PointerInput& p) { Deliver(target, p, false, &UIElement::RaisePointerCanceled); }
 
 void Tap(UIElement& target, const PointerInput& p) {
     RequireEnabled(target);

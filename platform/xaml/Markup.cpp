@@ -275,6 +275,17 @@ Value CompileValue(const DependencyProperty& dp, std::string_view text, const Co
 RecipePtr CompileObject(pugi::xml_node node, CompileContext& cc);
 RecipePtr CompileDictionary(pugi::xml_node node, CompileContext& cc);
 
+// The value of a property element ("Setter.Value", "Type.Property"): its one object, or its text.
+Value CompileElementValue(const DependencyProperty& dp, pugi::xml_node holder, CompileContext& cc) {
+    auto inner = holder.first_child();
+    if (inner.type() != pugi::node_element) return CompileValue(dp, inner.value(), cc);
+    Value v;
+    v.property = &dp;
+    v.kind = Value::Kind::Object;
+    v.object = CompileObject(inner, cc);
+    return v;
+}
+
 void CompileVisualStates(pugi::xml_node groups, CompileContext& cc) {
     for (auto group : groups.children()) {
         if (group.type() != pugi::node_element) continue;
@@ -337,16 +348,7 @@ RecipePtr CompileStyle(pugi::xml_node node, CompileContext& cc) {
         if (auto value = s.attribute("Value")) {
             r->setters.push_back(CompileValue(dp, value.value(), cc));
         } else if (auto holder = s.child("Setter.Value")) {
-            auto inner = holder.first_child();
-            if (inner.type() == pugi::node_element) {
-                Value v;
-                v.property = &dp;
-                v.kind = Value::Kind::Object;
-                v.object = CompileObject(inner, cc);
-                r->setters.push_back(std::move(v));
-            } else {
-                r->setters.push_back(CompileValue(dp, inner.value(), cc));
-            }
+            r->setters.push_back(CompileElementValue(dp, holder, cc));
         }
     };
     for (auto child : node.children()) {
@@ -457,17 +459,7 @@ RecipePtr CompileObject(pugi::xml_node node, CompileContext& cc) {
                     Fail(cc, "misplaced '" + std::string(childName) + "'.");
                 r->resources = CompileDictionary(inner, cc);
             } else {
-                const auto& dp = PropertyOf(type, property, cc);
-                auto inner = child.first_child();
-                if (inner.type() == pugi::node_element) {
-                    Value v;
-                    v.property = &dp;
-                    v.kind = Value::Kind::Object;
-                    v.object = CompileObject(inner, cc);
-                    r->values.push_back(std::move(v));
-                } else {
-                    r->values.push_back(CompileValue(dp, inner.value(), cc));
-                }
+                r->values.push_back(CompileElementValue(PropertyOf(type, property, cc), child, cc));
             }
             continue;
         }

@@ -28,13 +28,14 @@ std::optional<long long> ParseDecimal(std::string_view text) {
 }
 }  // namespace Detail
 
-namespace {
-int HexDigit(char c) {
+int Detail::HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 std::vector<double> ParseNumbers(std::string_view text, const char* what) {
     std::vector<double> out;
@@ -100,7 +101,7 @@ Color Color::Parse(std::string_view text) {
     std::string_view digits = text.substr(1);
     std::vector<int> d;
     for (char c : digits) {
-        int v = HexDigit(c);
+        int v = Detail::HexDigitValue(c);
         if (v < 0) throw fail();
         d.push_back(v);
     }

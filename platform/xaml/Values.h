@@ -186,6 +186,8 @@ std::optional<E> EnumParseIgnoreCase(std::string_view text);
 
 namespace Detail {
 bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);
+// The value of a hexadecimal digit of either case, or -1.
+int HexDigitValue(char c);
 std::optional<long long> ParseDecimal(std::string_view text);
 }  // namespace Detail
 

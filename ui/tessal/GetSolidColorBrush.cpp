@@ -7,15 +7,6 @@
 
 namespace QX::ReactNativeTessal::Utils {
 
-namespace {
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
-
 Xaml::Color GetSolidColorBrush::ColorFromHex(const std::optional<std::string>& hex) {
     if (!hex) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("hex"));
     std::string digits;
@@ -24,7 +15,7 @@ Xaml::Color GetSolidColorBrush::ColorFromHex(const std::optional<std::string>& h
     if (digits.size() < 6) throw std::invalid_argument("'" + *hex + "' is not a colour of six hexadecimal digits.");
     std::uint8_t rgb[3];
     for (std::size_t i = 0; i < 3; ++i) {
-        int hi = Hex(digits[2 * i]), lo = Hex(digits[2 * i + 1]);
+        int hi = Xaml::Detail::HexDigitValue(digits[2 * i]), lo = Xaml::Detail::HexDigitValue(digits[2 * i + 1]);
         if (hi < 0 || lo < 0)
             throw std::invalid_argument("'" + digits.substr(2 * i, 2) + "' of '" + *hex +
                                         "' is not a hexadecimal byte.");
