@@ -127,3 +127,14 @@ TEST(ButtonView, MenuFailuresKeepTheFlyoutAndAnEmptyListRemovesIt) {
     EXPECT_EQ(host.Update(5, {{"menu", {{"config", {{"menuItems", "none"}}}}}}), "");
     EXPECT_FALSE(host.Tree(5).contains("flyout"));
 }
+
+TEST(ButtonView, TheThemeRequestRestylesTheViewsWithTheOtherThemesBrushes) {
+    TessalHost host;
+    host.Show(2, "RCTButtonView");
+    EXPECT_EQ(Part(host.Tree(2), "RootGrid", "Background"), "#33000000");
+    EXPECT_EQ(host.Send({{"ui", "theme"}, {"theme", "Dark"}}), "");
+    EXPECT_EQ(Part(host.Tree(2), "RootGrid", "Background"), "#33FFFFFF");
+    EXPECT_EQ(host.Send({{"ui", "theme"}, {"theme", "dark"}}), "\"theme\" must be \"Light\" or \"Dark\".");
+    EXPECT_EQ(host.Send({{"ui", "theme"}, {"theme", "Light"}}), "");
+    EXPECT_EQ(Part(host.Tree(2), "RootGrid", "Background"), "#33000000");
+}
