@@ -180,9 +180,10 @@ void ReactInstance::Reload() {
 JSValue ReactInstance::HandleViewRequest(const JSValue& request) {
     auto gen = Current();
     if (!gen || !gen->ui) throw std::runtime_error("The JavaScript instance is not loaded.");
+    // The failure crosses back as its message: the exception object stays on the UI thread.
     struct Outcome {
         JSValue result;
-        std::exception_ptr failure;
+        std::optional<std::string> error;
         bool raisedEvents = false;
         std::atomic<bool> done{false};
         std::mutex mutex;
@@ -193,8 +194,10 @@ JSValue ReactInstance::HandleViewRequest(const JSValue& request) {
         auto before = gen->ui->EventsRaised();
         try {
             outcome->result = gen->ui->Handle(request);
+        } catch (const std::exception& e) {
+            outcome->error = e.what();
         } catch (...) {
-            outcome->failure = std::current_exception();
+            outcome->error = "Unknown error";
         }
         outcome->raisedEvents = gen->ui->EventsRaised() != before;
     };
@@ -217,7 +220,7 @@ JSValue ReactInstance::HandleViewRequest(const JSValue& request) {
     }
     // Events the request raised are queued to the JavaScript thread: they go out before the answer.
     if (outcome->raisedEvents) js_->RunSync([] {});
-    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    if (outcome->error) throw std::runtime_error(*outcome->error);
     return std::move(outcome->result);
 }
 
