@@ -13,15 +13,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "app/Program.h"
+#include "platform/core/PendingWork.h"
 #include "platform/json/Json.h"
+#include "platform/nativerpc/NativeRpcTestSupport.h"
+#include "platform/nativerpc/ServiceHost.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
 
@@ -244,10 +251,57 @@ TEST_F(Velmo, ASettingWrittenIsReadBackByANewProcessAlsoAfterTheWriterWasKilled)
     EXPECT_EQ(reader.Call(1, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
 }
 
+TEST_F(Velmo, ADamagedSettingsFileIsMovedAsideAndSettingsWork) {
+    const std::string garbage(3000, '#');
+    std::ofstream(data.Path() / "settings.db", std::ios::binary) << garbage;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalAppSettingsModule", "setItem", {"theme", "dark"})["result"], nullptr);
+    EXPECT_EQ(v.Call(2, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
+    EXPECT_EQ(v.Call(3, "LocalAppSettingsModule", "getItem", {"app-lifecycle/entry-point"})["result"], "WindowsLaunch");
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path()))
+        if (entry.path().filename().string().rfind("settings.db.damaged-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+    EXPECT_NE(v.Stderr().find("moved to " + aside[0].string()), std::string::npos) << v.Stderr();
+}
+
+TEST_F(Velmo, ASettingsFileLockedByAnotherProcessHoldsOnlyTheSettingsCalls) {
+    {
+        ::Velmo::Platform::WinRT::ApplicationData store(data.Path());
+        store.LocalSettings().Values().Insert("theme", ::Velmo::Platform::WinRT::PropertyValue::CreateString("dark"));
+    }
+    // Locked before velmo starts, so that velmo cannot even open it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data.Path() / "settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE lock(x); INSERT INTO lock VALUES(1);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    VelmoProcess v(env);
+    v.Send(Json({{"id", 1}, {"module", "LocalAppSettingsModule"}, {"method", "getItem"}, {"args", {"theme"}}}).dump());
+    v.Send(Json({{"id", 2}, {"module", "RNFileSystemModule"}, {"method", "exists"}, {"args", {"x"}}}).dump());
+    auto first = Json::parse(v.ReadLine().value_or("null"));
+    EXPECT_EQ(first["id"], 2) << "the settings call held the bridge: " << first.dump();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(v.Answer(1)["result"], "dark");
+}
+
 TEST_F(Velmo, CloseByUserEndsTheProcessWithStatus0AfterItsAnswer) {
     VelmoProcess v(env);
     EXPECT_EQ(v.Call(1, "LifecycleModule", "closeByUser")["result"], nullptr);
     EXPECT_EQ(v.Wait(), 0);
+}
+
+TEST_F(Velmo, AnAcceptedLanguageRestartEndsWith75WithoutWaitingForItsOwnCall) {
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalizationModule", "getCurrentLocale").contains("result"), true);
+    v.Send(R"({"id":2,"module":"LocalizationModule","method":"OverrideLocale","args":["fr-FR"]})");
+    EXPECT_EQ(v.Wait(), 75) << "with its input still open";
+    EXPECT_TRUE(v.RemainingLines().empty()) << "the restart's own call is not answered";
 }
 
 TEST_F(Velmo, RestartReloadsTheInstanceAndTheBridgeKeepsServing) {
@@ -329,6 +383,30 @@ TEST_F(Velmo, SimulateRequestsChangeTheAudioHardwareAndItsEventsArrive) {
     EXPECT_EQ(v.Wait(), 0);
 }
 
+TEST_F(Velmo, TheSoundEffectsEngineAndTheMasterVolumeOfTheSampleMachine) {
+    env["VELMO_MACHINE_PROFILE"] = VELMO_SAMPLE_PROFILE;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "AudioControlModule", "Init")["result"], true);
+    EXPECT_EQ(v.Call(2, "AudioControlModule", "InitSR")["result"],
+              (Json{{"IsPowerOn", false}, {"IsAPIInitialized", true}}));
+    // The default speakers' next notification binds the engine to them, which the engine announces.
+    v.Send(R"({"id":3,"simulate":{"audio":"setDevice","id":"{0.0.0.00000000}.{4b1f3a52-8d0e-4c7a-9e61-2f5b7c8d9a01}",)"
+           R"("property":"IsPlugged","value":false}})");
+    EXPECT_EQ(v.Answer(3)["result"], true);
+    auto engine = v.WaitEvent("Capture_Equalizer_Changed");
+    ASSERT_TRUE(engine) << v.Stderr();
+    EXPECT_EQ((*engine)["args"][0]["contentType"], "Music");
+    EXPECT_EQ(v.Call(4, "AudioModule", "setDeviceVolume", {62.5})["result"], false);
+    EXPECT_EQ(v.Call(5, "AudioModule", "getDeviceVolume")["result"], 62.5);
+    // The master volume is the default speakers' volume, which the audio control module lists.
+    auto list = v.Call(6, "AudioControlModule", "GetRenderList")["result"]["RenderDeviceList"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]["volume"], 62.5);
+    EXPECT_EQ(list[1]["mute"], false);
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+}
+
 TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
     auto trace = data.Path() / "trace.jsonl";
     env["VELMO_TRACE_FILE"] = trace.string();
@@ -384,6 +462,58 @@ TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
     EXPECT_EQ(v.Wait(), 0);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& l : lines) EXPECT_TRUE(::Velmo::Platform::TryParseJson(l)) << l;
+}
+
+// A wake-up past the quiet period asks the service to launch the application; the process ends only once
+// that request was answered, so each of twenty fresh processes delivers its launch.
+TEST_F(Velmo, EveryBackgroundWakeUpPastTheQuietPeriodDeliversItsLaunchBeforeItsProcessEnds) {
+    namespace WinRT = ::Velmo::Platform::WinRT;
+    namespace Rpc = ::Velmo::Platform::NativeRpc;
+    Rpc::Testing::TempRpcFolder folder;  // before the service: its sockets go first
+    Rpc::ServiceHost service;            // records every command
+    service.AddEndpoint("QXSysInfoRpcEndpoint", R"({"Version":"1.21.0.0"})");
+    service.On("SystemPropertiesService", 17, [](const std::string&, const Rpc::ProgressSink&) {
+        return Rpc::ServiceReply{0, R"({"result":{"launched":true}})"};
+    });
+    service.Start();
+    auto launches = [&] {
+        std::vector<std::string> sent;
+        for (const auto& c : service.Commands())
+            if (c.Module == "SystemPropertiesService" && c.Command == 17) sent.push_back(c.Message);
+        return sent;
+    };
+    const std::string build22000 = std::to_string((10ull << 48) | (22000ull << 16));
+    for (std::size_t run = 1; run <= 20; ++run) {
+        ::Velmo::Testing::TempDir fresh;
+        WinRT::ApplicationData(fresh.Path())
+            .LocalSettings()
+            .Values()
+            .Insert("AutoLaunchOffset",
+                    WinRT::PropertyValue::CreateDateTime(::Velmo::Platform::DateTimeOffset::FromLocal(
+                        std::chrono::system_clock::now() - std::chrono::hours(2))));
+        Env wakeUp = env;
+        wakeUp["VELMO_DATA_DIR"] = fresh.Str();
+        wakeUp["VELMO_DEVICE_FAMILY_VERSION"] = build22000;
+        VelmoProcess v(wakeUp, {"--app-service", "Qx.Kaviro.MachineEventHandler", "--caller", "Caller_1", "--message",
+                                R"({"message":"{\"command\":\"SYSTEM_BOOTUP\"}"})"});
+        EXPECT_EQ(v.ReadLine(), R"({"Status":"Success","Message":{"response":"thanks"}})");
+        EXPECT_EQ(v.Wait(), 0);
+        ASSERT_EQ(launches().size(), run) << "stderr: " << v.Stderr();
+    }
+    for (const auto& message : launches()) EXPECT_EQ(message, R"({"parameter":"oobe_completed"})");
+}
+
+// Work that does not end within the grace is named on standard error and the process goes on ending.
+TEST(ProgramMain, PendingWorkIsAwaitedUpToTheGraceAndThenNamed) {
+    ::Velmo::Testing::ManualClockScope clock;
+    auto stuck = ::Velmo::Platform::PendingWork::Begin("the launch request");
+    ::testing::internal::CaptureStderr();
+    auto ending = std::async(std::launch::async, [] { QX::Velmo::Program::AwaitPendingWork(); });
+    while (clock->PendingCount() == 0) std::this_thread::yield();  // the grace's timer is set
+    clock->Advance(QX::Velmo::Program::ExitGrace);
+    ending.get();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmo: exiting with work still running after 30 s: the launch request\n");
 }
 
 // An accepted restart request ends the application with 75 once the bridge's answers are written.

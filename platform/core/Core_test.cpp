@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <atomic>
 #include <future>
@@ -6,8 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/CallContext.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
+#include "platform/core/PendingWork.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
@@ -91,6 +95,61 @@ TEST(ThreadPool, GrowsWhenEveryWorkerIsBlocked) {
     for (auto& f : done) f.get();
 }
 
+TEST(PendingWork, WaitingEndsWithTheLastHoldOrWhenTheBoundPassesOnTheClock) {
+    ManualClock clock;
+    EXPECT_TRUE(PendingWork::WaitIdle(30s, clock).empty()) << "nothing held: no wait";
+
+    auto a = PendingWork::Begin("a");
+    auto b = PendingWork::Begin("b");
+    auto waiting = std::async(std::launch::async, [&] { return PendingWork::WaitIdle(30s, clock); });
+    std::thread([a = std::move(a)]() mutable { a.Release(); }).join();
+    b = PendingWork::Hold();  // assigning over a hold releases it
+    EXPECT_TRUE(waiting.get().empty());
+    EXPECT_EQ(PendingWork::Count(), 0u);
+
+    auto first = PendingWork::Begin("the launch request");
+    auto second = PendingWork::Begin("another");
+    waiting = std::async(std::launch::async, [&] { return PendingWork::WaitIdle(30s, clock); });
+    while (clock.PendingCount() == 0) std::this_thread::yield();  // the bound's timer is set
+    second.Release();
+    clock.Advance(30s);
+    EXPECT_EQ(waiting.get(), std::vector<std::string>{"the launch request"});
+    first.Release();
+    EXPECT_EQ(PendingWork::Count(), 0u);
+}
+
+TEST(CallContext, WorkHandedToThePoolOrADispatcherGoesOnForItsCall) {
+    struct Call : CallContext {
+        void Abandon() override {}
+    };
+    ManualClock clock;
+    Dispatcher dispatcher("ctx", clock);
+    auto call = std::make_shared<Call>();
+    std::promise<std::shared_ptr<CallContext>> onPool, posted, delayed, nested;
+    std::shared_ptr<CallContext> synced;
+    {
+        CallContext::Scope scope(call);
+        ThreadPool::Default().Submit([&] {
+            onPool.set_value(CallContext::Current());
+            // One hop further: from the pool to a dispatcher.
+            dispatcher.Post([&] { nested.set_value(CallContext::Current()); });
+        });
+        dispatcher.Post([&] { posted.set_value(CallContext::Current()); });
+        dispatcher.PostDelayed(1s, [&] { delayed.set_value(CallContext::Current()); });
+        dispatcher.RunSync([&] { synced = CallContext::Current(); });
+    }
+    EXPECT_EQ(CallContext::Current(), nullptr) << "the scope restores what was current";
+    clock.Advance(1s);
+    EXPECT_EQ(onPool.get_future().get(), call);
+    EXPECT_EQ(posted.get_future().get(), call);
+    EXPECT_EQ(delayed.get_future().get(), call);
+    EXPECT_EQ(nested.get_future().get(), call);
+    EXPECT_EQ(synced, call);
+    std::promise<std::shared_ptr<CallContext>> outside;
+    ThreadPool::Default().Submit([&] { outside.set_value(CallContext::Current()); });
+    EXPECT_EQ(outside.get_future().get(), nullptr) << "work outside any call has none, even on a reused worker";
+}
+
 TEST(ThreadPool, RunCarriesResultsAndExceptions) {
     auto ok = ThreadPool::Default().Run([] { return 42; });
     auto bad = ThreadPool::Default().Run([]() -> int { throw std::runtime_error("boom"); });
@@ -139,6 +198,37 @@ TEST(Dispatcher, RunSyncPropagatesExceptions) {
     EXPECT_THROW(d.RunSync([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
+TEST(SerialQueue, RunsItemsOneAtATimeInPostOrderOffTheCallersThread) {
+    SerialQueue queue;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> onCaller{false};
+    for (int i = 0; i < 50; ++i) {
+        queue.Post([&, i, released] {
+            if (i == 0) released.wait();  // the rest queue up behind a blocked first item
+            struct Inside {
+                std::atomic<int>& n;
+                ~Inside() { --n; }
+            } inside{running};
+            if (running++ != 0) overlapped = true;
+            if (std::this_thread::get_id() == caller) onCaller = true;
+            order.push_back(i);
+            if (i == 7) throw std::runtime_error("one item fails");
+        });
+    }
+    release.set_value();
+    queue.WaitIdle();
+    std::vector<int> expected(50);
+    for (int i = 0; i < 50; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(onCaller);
+    EXPECT_FALSE(overlapped);
+}
+
 TEST(TextForms, PlatformForms) {
     EXPECT_EQ(Text::Bool(true), "True");
     EXPECT_EQ(Text::Bool(false), "False");
@@ -149,7 +239,8 @@ TEST(TextForms, PlatformForms) {
     };
     for (auto c : {Case{37.5, "37.5"}, Case{2, "2"}, Case{1e20, "1E+20"}, Case{-0.25, "-0.25"}, Case{1e15, "1E+15"},
                    Case{123456789012345.0, "123456789012345"}, Case{0.0001, "0.0001"}, Case{0.00001, "1E-05"},
-                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}}) {
+                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}, Case{HUGE_VAL, "Infinity"},
+                   Case{-HUGE_VAL, "-Infinity"}, Case{NAN, "NaN"}}) {
         EXPECT_EQ(Text::Double(c.v), c.text) << c.v;
     }
 }
