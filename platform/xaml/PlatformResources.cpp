@@ -1,170 +1,98 @@
-// The platform's theme resources (Light and Dark brushes under the keys the controls' templates use) and
-// the default style of each control, as markup read once. The colours stand in for the platform's own.
+// The platform's theme resources (Light and Dark brushes under the keys the controls' templates use, from a
+// table) and the default style of each control (markup, read once). The colours stand in for the platform's own.
 #include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Markup.h"
 
 namespace Velmo::Platform::Xaml {
 
 namespace {
+// The theme brushes: key, Light colour, Dark colour.
+struct ThemeBrush {
+    const char* key;
+    const char* light;
+    const char* dark;
+};
+constexpr ThemeBrush kThemeBrushes[] = {
+    {"ButtonBackground", "#33000000", "#33FFFFFF"},
+    {"ButtonBackgroundPointerOver", "#22000000", "#22FFFFFF"},
+    {"ButtonBackgroundPressed", "#44000000", "#44FFFFFF"},
+    {"ButtonBackgroundDisabled", "#33000000", "#33FFFFFF"},
+    {"ButtonForeground", "#FF000000", "#FFFFFFFF"},
+    {"ButtonForegroundPointerOver", "#FF000000", "#FFFFFFFF"},
+    {"ButtonForegroundPressed", "#99000000", "#99FFFFFF"},
+    {"ButtonForegroundDisabled", "#66000000", "#66FFFFFF"},
+    {"ButtonBorderBrush", "#00000000", "#00FFFFFF"},
+    {"ButtonBorderBrushPointerOver", "#66000000", "#66FFFFFF"},
+    {"ButtonBorderBrushPressed", "#00000000", "#00FFFFFF"},
+    {"ButtonBorderBrushDisabled", "#00000000", "#00FFFFFF"},
+    {"AppBarButtonBackground", "#00FFFFFF", "#00000000"},
+    {"AppBarButtonBackgroundPointerOver", "#19000000", "#19FFFFFF"},
+    {"AppBarButtonBackgroundPressed", "#33000000", "#33FFFFFF"},
+    {"AppBarButtonBackgroundDisabled", "#00FFFFFF", "#00000000"},
+    {"AppBarButtonForeground", "#E4000000", "#E4FFFFFF"},
+    {"AppBarButtonForegroundPointerOver", "#E4000000", "#E4FFFFFF"},
+    {"AppBarButtonForegroundPressed", "#99000000", "#99FFFFFF"},
+    {"AppBarButtonForegroundDisabled", "#5C000000", "#5CFFFFFF"},
+    {"HyperlinkButtonBackground", "#00FFFFFF", "#00000000"},
+    {"HyperlinkButtonForeground", "#FF0063B1", "#FF99EBFF"},
+    {"HyperlinkButtonForegroundPointerOver", "#FF004E8C", "#FFCCF5FF"},
+    {"HyperlinkButtonForegroundPressed", "#99000000", "#99FFFFFF"},
+    {"HyperlinkButtonForegroundDisabled", "#66000000", "#66FFFFFF"},
+    {"CheckBoxForegroundUnchecked", "#FF000000", "#FFFFFFFF"},
+    {"CheckBoxForegroundUncheckedPointerOver", "#FF000000", "#FFFFFFFF"},
+    {"CheckBoxForegroundUncheckedPressed", "#FF000000", "#FFFFFFFF"},
+    {"CheckBoxForegroundUncheckedDisabled", "#66000000", "#66FFFFFF"},
+    {"CheckBoxCheckBackgroundStrokeUnchecked", "#CC000000", "#CCFFFFFF"},
+    {"CheckBoxCheckBackgroundFillChecked", "#FF0078D7", "#FF429CE3"},
+    {"CheckBoxCheckGlyphForegroundChecked", "#FFFFFFFF", "#FF000000"},
+    {"RadioButtonForeground", "#FF000000", "#FFFFFFFF"},
+    {"RadioButtonForegroundPointerOver", "#FF000000", "#FFFFFFFF"},
+    {"RadioButtonForegroundPressed", "#FF000000", "#FFFFFFFF"},
+    {"RadioButtonForegroundDisabled", "#66000000", "#66FFFFFF"},
+    {"RadioButtonOuterEllipseStroke", "#CC000000", "#CCFFFFFF"},
+    {"RadioButtonOuterEllipseCheckedFill", "#FF0078D7", "#FF429CE3"},
+    {"ToggleSwitchContentForeground", "#FF000000", "#FFFFFFFF"},
+    {"ToggleSwitchFillOn", "#FF0078D7", "#FF429CE3"},
+    {"ToggleSwitchFillOff", "#00FFFFFF", "#00000000"},
+    {"ToggleSwitchStrokeOff", "#CC000000", "#CCFFFFFF"},
+    {"ToggleSwitchFillOffPointerOver", "#0F000000", "#0FFFFFFF"},
+    {"ToggleSwitchFillOffPressed", "#33000000", "#33FFFFFF"},
+    {"ToggleSwitchFillOffDisabled", "#00FFFFFF", "#00000000"},
+    {"ToggleSwitchStrokeOffDisabled", "#66000000", "#66FFFFFF"},
+    {"SliderThumbBackground", "#FF0078D7", "#FF429CE3"},
+    {"SliderThumbBackgroundPointerOver", "#FF171717", "#FFF2F2F2"},
+    {"SliderThumbBackgroundPressed", "#FFCCCCCC", "#FF333333"},
+    {"SliderThumbBackgroundDisabled", "#FFCCCCCC", "#FF333333"},
+    {"SliderTrackFill", "#66000000", "#66FFFFFF"},
+    {"SliderTrackFillPointerOver", "#99000000", "#99FFFFFF"},
+    {"SliderTrackFillPressed", "#66000000", "#66FFFFFF"},
+    {"SliderTrackFillDisabled", "#33000000", "#33FFFFFF"},
+    {"SliderTrackValueFill", "#FF0078D7", "#FF429CE3"},
+    {"SliderTrackValueFillDisabled", "#33000000", "#33FFFFFF"},
+    {"ComboBoxBackground", "#66FFFFFF", "#66000000"},
+    {"ComboBoxBackgroundPointerOver", "#99FFFFFF", "#99000000"},
+    {"ComboBoxBackgroundPressed", "#33000000", "#33FFFFFF"},
+    {"ComboBoxBackgroundDisabled", "#33000000", "#33FFFFFF"},
+    {"ComboBoxForeground", "#FF000000", "#FFFFFFFF"},
+    {"ComboBoxForegroundDisabled", "#66000000", "#66FFFFFF"},
+    {"ComboBoxBorderBrush", "#66000000", "#66FFFFFF"},
+    {"ComboBoxPlaceHolderForeground", "#99000000", "#99FFFFFF"},
+    {"ComboBoxItemForeground", "#FF000000", "#FFFFFFFF"},
+    {"FlyoutPresenterBackground", "#FFF2F2F2", "#FF2B2B2B"},
+    {"MenuFlyoutPresenterBackground", "#FFF2F2F2", "#FF2B2B2B"},
+    {"MenuFlyoutItemBackground", "#00FFFFFF", "#00000000"},
+    {"MenuFlyoutItemBackgroundPointerOver", "#19000000", "#19FFFFFF"},
+    {"MenuFlyoutItemBackgroundPressed", "#33000000", "#33FFFFFF"},
+    {"MenuFlyoutItemBackgroundDisabled", "#00FFFFFF", "#00000000"},
+    {"MenuFlyoutItemForeground", "#FF000000", "#FFFFFFFF"},
+    {"MenuFlyoutItemForegroundPointerOver", "#FF000000", "#FFFFFFFF"},
+    {"MenuFlyoutItemForegroundPressed", "#FF000000", "#FFFFFFFF"},
+    {"MenuFlyoutItemForegroundDisabled", "#66000000", "#66FFFFFF"},
+};
+
 constexpr const char* kPlatformMarkup =
     R"XAML(<ResourceDictionary xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
                     xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">
-  <ResourceDictionary.ThemeDictionaries>
-    <ResourceDictionary x:Key="Light">
-      <SolidColorBrush x:Key="ButtonBackground" Color="#33000000"/>
-      <SolidColorBrush x:Key="ButtonBackgroundPointerOver" Color="#22000000"/>
-      <SolidColorBrush x:Key="ButtonBackgroundPressed" Color="#44000000"/>
-      <SolidColorBrush x:Key="ButtonBackgroundDisabled" Color="#33000000"/>
-      <SolidColorBrush x:Key="ButtonForeground" Color="#FF000000"/>
-      <SolidColorBrush x:Key="ButtonForegroundPointerOver" Color="#FF000000"/>
-      <SolidColorBrush x:Key="ButtonForegroundPressed" Color="#99000000"/>
-      <SolidColorBrush x:Key="ButtonForegroundDisabled" Color="#66000000"/>
-      <SolidColorBrush x:Key="ButtonBorderBrush" Color="#00000000"/>
-      <SolidColorBrush x:Key="ButtonBorderBrushPointerOver" Color="#66000000"/>
-      <SolidColorBrush x:Key="ButtonBorderBrushPressed" Color="#00000000"/>
-      <SolidColorBrush x:Key="ButtonBorderBrushDisabled" Color="#00000000"/>
-      <SolidColorBrush x:Key="AppBarButtonBackground" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonBackgroundPointerOver" Color="#19000000"/>
-      <SolidColorBrush x:Key="AppBarButtonBackgroundPressed" Color="#33000000"/>
-      <SolidColorBrush x:Key="AppBarButtonBackgroundDisabled" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonForeground" Color="#E4000000"/>
-      <SolidColorBrush x:Key="AppBarButtonForegroundPointerOver" Color="#E4000000"/>
-      <SolidColorBrush x:Key="AppBarButtonForegroundPressed" Color="#99000000"/>
-      <SolidColorBrush x:Key="AppBarButtonForegroundDisabled" Color="#5C000000"/>
-      <SolidColorBrush x:Key="HyperlinkButtonBackground" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForeground" Color="#FF0063B1"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForegroundPointerOver" Color="#FF004E8C"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForegroundPressed" Color="#99000000"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForegroundDisabled" Color="#66000000"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUnchecked" Color="#FF000000"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUncheckedPointerOver" Color="#FF000000"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUncheckedPressed" Color="#FF000000"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUncheckedDisabled" Color="#66000000"/>
-      <SolidColorBrush x:Key="CheckBoxCheckBackgroundStrokeUnchecked" Color="#CC000000"/>
-      <SolidColorBrush x:Key="CheckBoxCheckBackgroundFillChecked" Color="#FF0078D7"/>
-      <SolidColorBrush x:Key="CheckBoxCheckGlyphForegroundChecked" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="RadioButtonForeground" Color="#FF000000"/>
-      <SolidColorBrush x:Key="RadioButtonForegroundPointerOver" Color="#FF000000"/>
-      <SolidColorBrush x:Key="RadioButtonForegroundPressed" Color="#FF000000"/>
-      <SolidColorBrush x:Key="RadioButtonForegroundDisabled" Color="#66000000"/>
-      <SolidColorBrush x:Key="RadioButtonOuterEllipseStroke" Color="#CC000000"/>
-      <SolidColorBrush x:Key="RadioButtonOuterEllipseCheckedFill" Color="#FF0078D7"/>
-      <SolidColorBrush x:Key="ToggleSwitchContentForeground" Color="#FF000000"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOn" Color="#FF0078D7"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOff" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="ToggleSwitchStrokeOff" Color="#CC000000"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOffPointerOver" Color="#0F000000"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOffPressed" Color="#33000000"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOffDisabled" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="ToggleSwitchStrokeOffDisabled" Color="#66000000"/>
-      <SolidColorBrush x:Key="SliderThumbBackground" Color="#FF0078D7"/>
-      <SolidColorBrush x:Key="SliderThumbBackgroundPointerOver" Color="#FF171717"/>
-      <SolidColorBrush x:Key="SliderThumbBackgroundPressed" Color="#FFCCCCCC"/>
-      <SolidColorBrush x:Key="SliderThumbBackgroundDisabled" Color="#FFCCCCCC"/>
-      <SolidColorBrush x:Key="SliderTrackFill" Color="#66000000"/>
-      <SolidColorBrush x:Key="SliderTrackFillPointerOver" Color="#99000000"/>
-      <SolidColorBrush x:Key="SliderTrackFillPressed" Color="#66000000"/>
-      <SolidColorBrush x:Key="SliderTrackFillDisabled" Color="#33000000"/>
-      <SolidColorBrush x:Key="SliderTrackValueFill" Color="#FF0078D7"/>
-      <SolidColorBrush x:Key="SliderTrackValueFillDisabled" Color="#33000000"/>
-      <SolidColorBrush x:Key="ComboBoxBackground" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxBackgroundPointerOver" Color="#99FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxBackgroundPressed" Color="#33000000"/>
-      <SolidColorBrush x:Key="ComboBoxBackgroundDisabled" Color="#33000000"/>
-      <SolidColorBrush x:Key="ComboBoxForeground" Color="#FF000000"/>
-      <SolidColorBrush x:Key="ComboBoxForegroundDisabled" Color="#66000000"/>
-      <SolidColorBrush x:Key="ComboBoxBorderBrush" Color="#66000000"/>
-      <SolidColorBrush x:Key="ComboBoxPlaceHolderForeground" Color="#99000000"/>
-      <SolidColorBrush x:Key="ComboBoxItemForeground" Color="#FF000000"/>
-      <SolidColorBrush x:Key="FlyoutPresenterBackground" Color="#FFF2F2F2"/>
-      <SolidColorBrush x:Key="MenuFlyoutPresenterBackground" Color="#FFF2F2F2"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackground" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackgroundPointerOver" Color="#19000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackgroundPressed" Color="#33000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackgroundDisabled" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForeground" Color="#FF000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForegroundPointerOver" Color="#FF000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForegroundPressed" Color="#FF000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForegroundDisabled" Color="#66000000"/>
-    </ResourceDictionary>
-    <ResourceDictionary x:Key="Dark">
-      <SolidColorBrush x:Key="ButtonBackground" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBackgroundPointerOver" Color="#22FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBackgroundPressed" Color="#44FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBackgroundDisabled" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonForeground" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="ButtonForegroundPointerOver" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="ButtonForegroundPressed" Color="#99FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonForegroundDisabled" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBorderBrush" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBorderBrushPointerOver" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBorderBrushPressed" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="ButtonBorderBrushDisabled" Color="#00FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonBackground" Color="#00000000"/>
-      <SolidColorBrush x:Key="AppBarButtonBackgroundPointerOver" Color="#19FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonBackgroundPressed" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonBackgroundDisabled" Color="#00000000"/>
-      <SolidColorBrush x:Key="AppBarButtonForeground" Color="#E4FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonForegroundPointerOver" Color="#E4FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonForegroundPressed" Color="#99FFFFFF"/>
-      <SolidColorBrush x:Key="AppBarButtonForegroundDisabled" Color="#5CFFFFFF"/>
-      <SolidColorBrush x:Key="HyperlinkButtonBackground" Color="#00000000"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForeground" Color="#FF99EBFF"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForegroundPointerOver" Color="#FFCCF5FF"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForegroundPressed" Color="#99FFFFFF"/>
-      <SolidColorBrush x:Key="HyperlinkButtonForegroundDisabled" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUnchecked" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUncheckedPointerOver" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUncheckedPressed" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="CheckBoxForegroundUncheckedDisabled" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="CheckBoxCheckBackgroundStrokeUnchecked" Color="#CCFFFFFF"/>
-      <SolidColorBrush x:Key="CheckBoxCheckBackgroundFillChecked" Color="#FF429CE3"/>
-      <SolidColorBrush x:Key="CheckBoxCheckGlyphForegroundChecked" Color="#FF000000"/>
-      <SolidColorBrush x:Key="RadioButtonForeground" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="RadioButtonForegroundPointerOver" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="RadioButtonForegroundPressed" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="RadioButtonForegroundDisabled" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="RadioButtonOuterEllipseStroke" Color="#CCFFFFFF"/>
-      <SolidColorBrush x:Key="RadioButtonOuterEllipseCheckedFill" Color="#FF429CE3"/>
-      <SolidColorBrush x:Key="ToggleSwitchContentForeground" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOn" Color="#FF429CE3"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOff" Color="#00000000"/>
-      <SolidColorBrush x:Key="ToggleSwitchStrokeOff" Color="#CCFFFFFF"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOffPointerOver" Color="#0FFFFFFF"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOffPressed" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="ToggleSwitchFillOffDisabled" Color="#00000000"/>
-      <SolidColorBrush x:Key="ToggleSwitchStrokeOffDisabled" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="SliderThumbBackground" Color="#FF429CE3"/>
-      <SolidColorBrush x:Key="SliderThumbBackgroundPointerOver" Color="#FFF2F2F2"/>
-      <SolidColorBrush x:Key="SliderThumbBackgroundPressed" Color="#FF333333"/>
-      <SolidColorBrush x:Key="SliderThumbBackgroundDisabled" Color="#FF333333"/>
-      <SolidColorBrush x:Key="SliderTrackFill" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="SliderTrackFillPointerOver" Color="#99FFFFFF"/>
-      <SolidColorBrush x:Key="SliderTrackFillPressed" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="SliderTrackFillDisabled" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="SliderTrackValueFill" Color="#FF429CE3"/>
-      <SolidColorBrush x:Key="SliderTrackValueFillDisabled" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxBackground" Color="#66000000"/>
-      <SolidColorBrush x:Key="ComboBoxBackgroundPointerOver" Color="#99000000"/>
-      <SolidColorBrush x:Key="ComboBoxBackgroundPressed" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxBackgroundDisabled" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxForeground" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxForegroundDisabled" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxBorderBrush" Color="#66FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxPlaceHolderForeground" Color="#99FFFFFF"/>
-      <SolidColorBrush x:Key="ComboBoxItemForeground" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="FlyoutPresenterBackground" Color="#FF2B2B2B"/>
-      <SolidColorBrush x:Key="MenuFlyoutPresenterBackground" Color="#FF2B2B2B"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackground" Color="#00000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackgroundPointerOver" Color="#19FFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackgroundPressed" Color="#33FFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemBackgroundDisabled" Color="#00000000"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForeground" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForegroundPointerOver" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForegroundPressed" Color="#FFFFFFFF"/>
-      <SolidColorBrush x:Key="MenuFlyoutItemForegroundDisabled" Color="#66FFFFFF"/>
-    </ResourceDictionary>
-  </ResourceDictionary.ThemeDictionaries>
   <Style TargetType="Button">
     <Setter Property="Background" Value="{ThemeResource ButtonBackground}"/>
     <Setter Property="Foreground" Value="{ThemeResource ButtonForeground}"/>
@@ -514,8 +442,18 @@ constexpr const char* kPlatformMarkup =
 }  // namespace
 
 ResourceDictionary& PlatformResources() {
-    static auto* resources =
-        new ResourceDictionaryPtr(XamlReader::ParseDictionary(kPlatformMarkup, "the platform's resources", true));
+    static auto* resources = [] {
+        auto dictionary = XamlReader::ParseDictionary(kPlatformMarkup, "the platform's resources", true);
+        auto light = std::make_shared<ResourceDictionary>();
+        auto dark = std::make_shared<ResourceDictionary>();
+        for (const auto& b : kThemeBrushes) {
+            light->Insert(b.key, std::make_shared<SolidColorBrush>(Color::Parse(b.light)));
+            dark->Insert(b.key, std::make_shared<SolidColorBrush>(Color::Parse(b.dark)));
+        }
+        dictionary->ThemeDictionaries()["Light"] = light;
+        dictionary->ThemeDictionaries()["Dark"] = dark;
+        return new ResourceDictionaryPtr(std::move(dictionary));
+    }();
     return **resources;
 }
 
