@@ -24,6 +24,7 @@
 #include "modules/systemproperties/SystemPropertiesModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "modules/wmi/WMIModule.h"
+#include "ui/tessal/ReactPackageProvider.h"
 
 namespace QX::Velmo {
 
@@ -37,7 +38,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  5 */ &AppFramework::Logging::MakeReactPackageProvider,
     /*  6 */ &AppFramework::AppService::MakeReactPackageProvider,
     /*  7 */ "ReactNativeAsyncStorage.ReactPackageProvider",
-    /*  8 */ "QX.ReactNativeTessal.ReactPackageProvider",
+    /*  8 */ &ReactNativeTessal::MakeReactPackageProvider,
     /*  9 */ &AppFramework::Logging::EtwTransport::MakeReactPackageProvider,
     /* 10 */ "RNLocalize.ReactPackageProvider",
     /* 11 */ &AppFramework::AppLifecycle::MakeReactPackageProvider,
