@@ -314,15 +314,19 @@ private:
     std::shared_ptr<M> module_;
 };
 
-// Registers module M (default-constructed, then M::Register) under a JavaScript name.
+// Registers module M (made by `make`, by default its parameterless constructor, then M::Register) under a
+// JavaScript name.
 template <class M>
-void AddModule(React::IReactPackageBuilder& package, std::string name) {
-    package.AddModule(std::move(name), [](React::IReactModuleBuilder& b) -> std::shared_ptr<void> {
-        auto m = std::make_shared<M>();
-        ModuleBuilder<M> mb(b, m);
-        M::Register(mb);
-        return m;
-    });
+void AddModule(
+    React::IReactPackageBuilder& package, std::string name,
+    std::function<std::shared_ptr<M>()> make = [] { return std::make_shared<M>(); }) {
+    package.AddModule(std::move(name),
+                      [make = std::move(make)](React::IReactModuleBuilder& b) -> std::shared_ptr<void> {
+                          auto m = make();
+                          ModuleBuilder<M> mb(b, m);
+                          M::Register(mb);
+                          return m;
+                      });
 }
 
 // A package provider that registers the modules its fill adds, known by its class name.
@@ -349,6 +353,17 @@ std::shared_ptr<React::IReactPackageProvider> ProviderOf(std::string className) 
     return std::make_shared<PackageProvider>(std::move(className), [](React::IReactPackageBuilder& b) {
         (AddModule<Modules>(b, std::string(Modules::ModuleName)), ...);
     });
+}
+
+// The same for one module made by `make`, e.g. with a substitute for what it calls (tests):
+//   ProviderOf<NetworkBoosterModule>("P", [fake] { return std::make_shared<NetworkBoosterModule>(fake); })
+template <class M>
+std::shared_ptr<React::IReactPackageProvider> ProviderOf(std::string className,
+                                                         std::function<std::shared_ptr<M>()> make) {
+    return std::make_shared<PackageProvider>(std::move(className),
+                                             [make = std::move(make)](React::IReactPackageBuilder& b) {
+                                                 AddModule<M>(b, std::string(M::ModuleName), make);
+                                             });
 }
 
 }  // namespace QX::AppFramework::Common
