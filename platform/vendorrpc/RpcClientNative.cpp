@@ -105,8 +105,9 @@ std::int32_t RpcClient::ExecuteCommand(const std::u16string& serviceProvider, st
     std::int32_t status = library->RpcExecuteCommand(context, serviceProvider.c_str(), command, message.c_str(),
                                                      lease ? lease->Function() : nullptr, &reply);
     lease.reset();  // every progress text came before the call returned
-    if (status == NativeRpc::RpcStatus::InvalidHandle || status == NativeRpc::RpcStatus::CallFailed) {
-        // The session is gone (the service restarted or dropped it): the next open opens afresh.
+    if (status == NativeRpc::RpcStatus::InvalidHandle || status == NativeRpc::RpcStatus::CallFailed ||
+        status == NativeRpc::RpcStatus::ServerUnavailable) {
+        // The session is gone (the service stopped, restarted or dropped it): the next open opens afresh.
         std::lock_guard lock(mutex_);
         if (open_ && context_ == context) {
             library->CloseRpcConnection(&binding_, &context_);

@@ -59,7 +59,7 @@ public:
     // Runs one command on the calling thread; the library's status (6 when the client is not open).
     // resultMessage holds the reply on status 0 when the service sent one, else nothing. A progress
     // callback that throws loses that one text; the command goes on. A status saying the session is gone
-    // (6, 1726) closes the client, so that the next open opens a new session.
+    // (6, 1722, 1726) closes the client, so that the next open opens a new session.
     std::int32_t ExecuteCommand(const std::u16string& serviceProvider, std::uint32_t command,
                                 const std::u16string& message, const ProgressCallback& progress,
                                 std::optional<std::u16string>& resultMessage);

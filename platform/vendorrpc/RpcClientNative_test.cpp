@@ -97,7 +97,7 @@ TEST_F(VendorRpcClientTest, ACommandHandsOverEachProgressTextBeforeItReturns) {
     EXPECT_EQ(reply, u"echo x");
 }
 
-TEST_F(VendorRpcClientTest, AClientNotOpenAnswersSixAndAGoneSessionIsOpenedAfresh) {
+TEST_F(VendorRpcClientTest, AClientNotOpenAnswersSixAndAGoneSessionOrServiceIsOpenedAfresh) {
     Serve(Endpoint("Gone"));
     host.On("Vendor", 1, [](const std::string&, const ProgressSink&) { return ServiceReply{0, "ok"}; });
     auto client = RpcClient::GetClientForEndpoint(Endpoint("Gone"));
@@ -110,7 +110,12 @@ TEST_F(VendorRpcClientTest, AClientNotOpenAnswersSixAndAGoneSessionIsOpenedAfres
     ASSERT_EQ(client->OpenConnection(128, info), 0);
     EXPECT_EQ(client->ExecuteCommand(u"Vendor", 1, u"{}", nullptr, reply), 0);
     EXPECT_EQ(reply, u"ok");
-    EXPECT_EQ(host.Opens().size(), 2u);
+    host.Stop();  // nobody serves the endpoint for a while
+    EXPECT_EQ(client->ExecuteCommand(u"Vendor", 1, u"{}", nullptr, reply), 1722);
+    host.Start();
+    ASSERT_EQ(client->OpenConnection(128, info), 0);
+    EXPECT_EQ(client->ExecuteCommand(u"Vendor", 1, u"{}", nullptr, reply), 0);
+    EXPECT_EQ(host.Opens().size(), 3u);
 }
 
 }  // namespace
