@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "framework/settings/LocalAppSettingsModule.h"
 #include "framework/settings/RNFileSystemModule.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/HostHarness.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -68,6 +72,40 @@ TEST_F(SettingsModule, MissingOrMistypedArgumentsRejectWithTheMethodsPrefix) {
     a = host.Call("LocalAppSettingsModule", "removeItem", {nullptr});
     ASSERT_TRUE(a.error);
     EXPECT_EQ(a.error->rfind("LocalAppSettingsModule.RemoveItem error: ", 0), 0u) << *a.error;
+}
+
+TEST(SettingsModuleTest, ALockedFileHoldsOnlyTheSettingsCallsWhichRejectAfterTheBusyTimeOut) {
+    WinRT::Testing::PackageTestScope package;
+    HostHarness host{{QX::AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider(),
+                      QX::AppFramework::RNFileSystem::MakeReactPackageProvider()}};
+    ASSERT_TRUE(host.Call("LocalAppSettingsModule", "setItem", {"k", "before"}).ok());
+    // Another connection holds the file's write lock.
+    sqlite3* other = nullptr;
+    auto file = WinRT::ApplicationData::Current()->Root() / "settings.db";
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Velmo::Testing::ManualClockScope clock;
+    auto write = std::async(std::launch::async, [&] {
+        return host.Call("LocalAppSettingsModule", "setItem", {"k", "during"}, std::chrono::seconds(60));
+    });
+    auto read = std::async(std::launch::async, [&] {
+        return host.Call("LocalAppSettingsModule", "getItem", {"k"}, std::chrono::seconds(60));
+    });
+    EXPECT_TRUE(host.Call("RNFileSystemModule", "exists", {"x"}).ok()) << "the JavaScript thread is free meanwhile";
+    while (write.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        clock->Advance(std::chrono::seconds(30));
+    auto failed = write.get();
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->rfind("LocalAppSettingsModule.SetItem error: The local settings file " + file.string(), 0),
+              0u)
+        << *failed.error;
+    EXPECT_NE(failed.error->find("database is locked"), std::string::npos) << *failed.error;
+    EXPECT_EQ(read.get().result, Json("before")) << "reads pass a writer's lock";
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(host.Call("LocalAppSettingsModule", "setItem", {"k", "after"}).ok());
 }
 
 TEST(SettingsModuleTest, WithoutPackageIdentityEveryMethodRejects) {

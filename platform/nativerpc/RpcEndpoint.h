@@ -18,8 +18,11 @@ bool IsValidEndpointName(std::string_view name);
 
 // The endpoint folder by the rules above (read from the environment at each call).
 std::string RpcFolder();
-// Creates the folder with mode 0700 when it does not exist; 0 or the errno of the failure.
-int EnsureRpcFolder(const std::string& folder);
+// Creates the folder with mode 0700 when it does not exist, then checks it: it must be a folder (not a link)
+// owned by this process's user and closed to group and others, or another user could replace its sockets.
+// 0 when it may be used; EACCES when it is refused, with `why` (when given) saying why; else the errno of
+// the failure.
+int EnsureRpcFolder(const std::string& folder, std::string* why = nullptr);
 // `<folder>/<endpoint>`, or nothing when that path does not fit a Unix socket address.
 std::optional<std::string> EndpointSocketPath(const std::string& folder, std::string_view endpoint);
 
