@@ -15,8 +15,6 @@ namespace Text = ::Velmo::Platform::Text;
 
 namespace {
 
-JSValue TextOf(const std::optional<std::string>& text) { return text.value_or(std::string()); }
-
 std::int64_t ToInt64(double whole) {
     // 2^63 is exactly representable; every double below it (and at or above -2^63) fits.
     constexpr double kLimit = 9223372036854775808.0;
@@ -24,28 +22,22 @@ std::int64_t ToInt64(double whole) {
     return static_cast<std::int64_t>(whole);
 }
 
-JSValue AdapterObject(const Records::AdapterInfo& a) {
-    JSValue o = JSValue::object();
-    o["adaType"] = TextOf(a.AdaType);
-    o["adaName"] = TextOf(a.AdaName);
-    o["adaIP"] = TextOf(a.AdaIP);
-    o["adaMAC"] = TextOf(a.AdaMAC);
-    o["adaSpeed"] = a.AdaSpeed;
-    o["adaState"] = TextOf(a.AdaState);
-    return o;
-}
-
-JSValue ApplicationObject(const Records::AppList& a) {
-    JSValue o = JSValue::object();
-    o["appName"] = TextOf(a.AppName);
-    o["appPath"] = TextOf(a.AppPath);
-    o["appUP"] = a.AppUP;
-    o["appDW"] = a.AppDW;
-    o["appPri"] = a.AppPri;
-    o["appBlk"] = a.AppBlk;
-    o["appOrder"] = a.AppOrder;
-    return o;
-}
+// The records as the JavaScript gets them, members in this order; absent texts are "".
+constexpr auto AdapterObject =
+    AsObject(Member("adaType", &Records::AdapterInfo::AdaType), Member("adaName", &Records::AdapterInfo::AdaName),
+             Member("adaIP", &Records::AdapterInfo::AdaIP), Member("adaMAC", &Records::AdapterInfo::AdaMAC),
+             Member("adaSpeed", &Records::AdapterInfo::AdaSpeed), Member("adaState", &Records::AdapterInfo::AdaState));
+constexpr auto ApplicationObject =
+    AsObject(Member("appName", &Records::AppList::AppName), Member("appPath", &Records::AppList::AppPath),
+             Member("appUP", &Records::AppList::AppUP), Member("appDW", &Records::AppList::AppDW),
+             Member("appPri", &Records::AppList::AppPri), Member("appBlk", &Records::AppList::AppBlk),
+             Member("appOrder", &Records::AppList::AppOrder));
+constexpr auto BandwidthObject = AsObject(Member("totalUp", &Records::TotalBandwidth::Total_UP),
+                                          Member("totalDw", &Records::TotalBandwidth::Total_DW),
+                                          Member("totalBandwidth", &Records::TotalBandwidth::Total_Bandwidth));
+constexpr auto MultiForceObject = AsObject(
+    Member("isSupport", &Records::MultiForceInfo::IsSupport), Member("dfHigh", &Records::MultiForceInfo::DF_High),
+    Member("dfMedium", &Records::MultiForceInfo::DF_Medium), Member("dfLow", &Records::MultiForceInfo::DF_Low));
 
 }  // namespace
 
@@ -149,24 +141,9 @@ JSValue NetworkBoosterModule::GetAppList(std::int32_t mode) {
     return applications;
 }
 
-JSValue NetworkBoosterModule::GetBandwidthUsage() {
-    auto b = Proxy().GetBandwidthUsage();
-    JSValue o = JSValue::object();
-    o["totalUp"] = b.Total_UP;
-    o["totalDw"] = b.Total_DW;
-    o["totalBandwidth"] = b.Total_Bandwidth;
-    return o;
-}
+JSValue NetworkBoosterModule::GetBandwidthUsage() { return BandwidthObject(Proxy().GetBandwidthUsage()); }
 
-JSValue NetworkBoosterModule::GetMultiForceInfo() {
-    auto info = Proxy().GetMultiForceInfo();
-    JSValue o = JSValue::object();
-    o["isSupport"] = info.IsSupport;
-    o["dfHigh"] = info.DF_High;
-    o["dfMedium"] = info.DF_Medium;
-    o["dfLow"] = info.DF_Low;
-    return o;
-}
+JSValue NetworkBoosterModule::GetMultiForceInfo() { return MultiForceObject(Proxy().GetMultiForceInfo()); }
 
 bool NetworkBoosterModule::GetMultiForceState() { return Proxy().GetMultiForceState(); }
 std::int32_t NetworkBoosterModule::Initial() { return Proxy().Initial(); }
