@@ -24,9 +24,7 @@ constexpr const char* kLaunched = R"({"result":{"launchedPid":4242,"processExitC
 
 class LauncherModuleTest : public ::testing::Test {
 protected:
-    void Answer(std::uint32_t command, ServiceReply reply) {
-        services->On(Module, command, [reply](const std::string&, const ProgressSink&) { return reply; });
-    }
+    void Answer(std::uint32_t command, ServiceReply reply) { services.Answer(Module, command, std::move(reply)); }
     Json LastMessage() { return ParseJson(services->Commands().back().Message); }
 
     Qx::Bridge::Testing::HostedServices services{{"QXAppHelperRpcEndpoint"}};

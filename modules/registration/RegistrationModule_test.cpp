@@ -23,9 +23,7 @@ constexpr const char* Module = "RegistrationService";
 
 class RegistrationModuleTest : public ::testing::Test {
 protected:
-    void Answer(std::uint32_t command, ServiceReply reply) {
-        services->On(Module, command, [reply](const std::string&, const ProgressSink&) { return reply; });
-    }
+    void Answer(std::uint32_t command, ServiceReply reply) { services.Answer(Module, command, std::move(reply)); }
     Qx::Bridge::Testing::HostedServices services{{"QXNetworkRpcEndpoint"}};
     ::Velmo::Testing::HostHarness js{{MakeReactPackageProvider()}};
 };
