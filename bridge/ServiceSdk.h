@@ -183,7 +183,4 @@ private:
     }
 };
 
-// The service-module status of a module's own error number n: 0x20000000 | n (0 stays 0).
-constexpr std::int32_t ServiceError(std::int32_t n) { return Error::ErrorParser::ServiceApplicationErrorCode(n); }
-
 }  // namespace Qx::Bridge::Client::SDKs

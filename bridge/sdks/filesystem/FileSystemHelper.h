@@ -12,7 +12,7 @@
 
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
+#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/filesystem/FileSystemEnums.h"
 #include "bridge/sdks/filesystem/FileSystemJsonObjects.h"
 #include "bridge/sdks/filesystem/FileSystemService.h"

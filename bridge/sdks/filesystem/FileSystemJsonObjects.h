@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bridge/sdks/filesystem/FileSystemEnums.h"
-#include "bridge/sdks/filesystem/JsonRecord.h"
+#include "bridge/JsonRecord.h"
 
 namespace Qx::Bridge::Client::SDKs::FileSystemSDK {
 

@@ -17,7 +17,7 @@
 
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
+#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/smbios/SmbiosEnums.h"
 #include "bridge/sdks/smbios/SmbiosJsonObjects.h"
 

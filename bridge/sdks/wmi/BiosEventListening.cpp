@@ -1,6 +1,6 @@
 #include "bridge/sdks/wmi/BiosEventListening.h"
 
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
+#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/wmi/WMIJsonObjects.h"
 
 namespace Qx::Bridge::Client::SDKs::WMISDK::Detail {

@@ -16,7 +16,7 @@
 
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
+#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/wmi/BiosEventListening.h"
 #include "bridge/sdks/wmi/WMIEnums.h"
 #include "bridge/sdks/wmi/WMIJsonObjects.h"

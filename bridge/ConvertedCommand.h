@@ -25,7 +25,7 @@
 
 #include "bridge/RpcClientUtil.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/JsonRecord.h"
+#include "bridge/JsonRecord.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
