@@ -6,9 +6,10 @@
 //
 //   Json ToJson() const { return JsonRecord().Add("path", Path).Add("deleteParentObject", deleteParentObject); }
 //
-// Reading: a missing or null member leaves the field at its default; a member that does not convert
-// (the invariant conversions of the reply reader) fails with JsonRecordError, whose message names the
-// record and the member but never quotes a value.
+// Reading (JsonRecordReader): a missing or null member leaves the field at its default; a member that does
+// not convert (the invariant conversions of the reply reader) fails as the reading says: with
+// JsonRecordError, whose message names the record and the member but never quotes a value, or with the
+// conversion's own error.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+namespace RecordDetail {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class U>
+struct IsOptional<std::optional<U>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class U>
+struct IsVector<std::vector<U>> : std::true_type {};
+}  // namespace RecordDetail
+
 class JsonRecord {
 public:
     template <class T>
@@ -59,9 +71,9 @@ public:
                 std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
         } else if constexpr (std::is_enum_v<T>) {
             return static_cast<std::underlying_type_t<T>>(value);
-        } else if constexpr (IsOptional<T>::value) {
+        } else if constexpr (RecordDetail::IsOptional<T>::value) {
             return value ? ToValue(*value) : Json();
-        } else if constexpr (IsVector<T>::value) {
+        } else if constexpr (RecordDetail::IsVector<T>::value) {
             Json array = Json::array();
             for (const auto& item : value) array.push_back(ToValue(item));
             return array;
@@ -78,75 +90,112 @@ public:
     }
 
 private:
-    template <class T>
-    struct IsOptional : std::false_type {};
-    template <class U>
-    struct IsOptional<std::optional<U>> : std::true_type {};
-    template <class T>
-    struct IsVector : std::false_type {};
-    template <class U>
-    struct IsVector<std::vector<U>> : std::true_type {};
-
     Json json_ = Json::object();
 };
 
-// Reads the members of one record from a JSON object.
+// What a record reader does with a member that does not convert, and with a value that is no object.
+enum class ReadFailure {
+    // JsonRecordError naming the record and the member, never the value: "A <record> must be a JSON
+    // object.", "The member "<name>" of <record> cannot be read."
+    Wrapped,
+    // The conversion's own Utils::ResultConversionError as it is ("A JSON string cannot be converted to
+    // Boolean."); a value that is no object: "A JSON <kind> cannot be converted to a record."
+    PassedThrough,
+};
+
+// How a record reader reads: its failures, and how it matches member names (exactly; with SameName, an
+// exact match first and then the first member SameName accepts).
+struct RecordReading {
+    ReadFailure Failure = ReadFailure::Wrapped;
+    bool (*SameName)(std::string_view, std::string_view) = nullptr;
+};
+
+// Reads the members of one record from a JSON object. A missing or null member leaves the field as it is;
+// a member that is there is converted by the reply reader's invariant conversions: texts, booleans,
+// integers and doubles, enumerations as their numbers (a number outside the enumeration is kept),
+// std::optional<U> as U, std::vector<U> from an array of U, and Json as it stands.
 class JsonRecordReader {
 public:
     // Fails unless `json` is an object.
-    JsonRecordReader(const Json& json, std::string_view recordName) : json_(json), record_(recordName) {
-        if (!json.is_object()) throw JsonRecordError("A " + record_ + " must be a JSON object.");
+    JsonRecordReader(const Json& json, std::string_view recordName, RecordReading reading = {})
+        : json_(json), record_(recordName), reading_(reading) {
+        if (json.is_object()) return;
+        if (reading_.Failure == ReadFailure::PassedThrough)
+            throw Utils::ResultConversionError(std::string("A JSON ") + json.type_name() +
+                                               " cannot be converted to a record.");
+        throw JsonRecordError("A " + record_ + " must be a JSON object.");
+    }
+
+    // A reader whose failures are the conversions' own (ReadFailure::PassedThrough).
+    static JsonRecordReader PassingFailuresThrough(const Json& json, std::string_view recordName) {
+        return JsonRecordReader(json, recordName, {ReadFailure::PassedThrough});
     }
 
     // The member, or null when it is missing.
     const Json& Member(std::string_view name) const {
         static const Json null;
-        auto it = json_.find(name);
-        return it == json_.end() ? null : *it;
+        if (auto it = json_.find(name); it != json_.end()) return *it;
+        if (reading_.SameName)
+            for (auto it = json_.begin(); it != json_.end(); ++it)
+                if (reading_.SameName(it.key(), name)) return *it;
+        return null;
     }
 
-    void Read(std::string_view name, std::optional<std::string>& out) const {
-        Convert(name, Utils::ResultKind::Text, out);
-    }
-    void Read(std::string_view name, bool& out) const { Convert(name, Utils::ResultKind::Boolean, out); }
-    void Read(std::string_view name, std::int32_t& out) const { Convert(name, Utils::ResultKind::Int32, out); }
-    void Read(std::string_view name, Json& out) const {
-        if (const Json& m = Member(name); !m.is_null()) out = m;
-    }
-    template <class E>
-    requires std::is_enum_v<E>
-    void Read(std::string_view name, E& out) const {
-        std::underlying_type_t<E> n{};
-        Convert(name, KindOf<std::underlying_type_t<E>>(), n);
-        if (!Member(name).is_null()) out = static_cast<E>(n);
-    }
-
-    // Fails naming the member.
-    [[noreturn]] void Fail(std::string_view name) const {
-        throw JsonRecordError("The member \"" + std::string(name) + "\" of " + record_ + " cannot be read.");
-    }
-
-private:
     template <class T>
-    static constexpr Utils::ResultKind KindOf() {
-        return Utils::ResultTraits<T>::Kind;
-    }
-    template <class T>
-    void Convert(std::string_view name, Utils::ResultKind kind, T& out) const {
+    void Read(std::string_view name, T& out) const {
         const Json& m = Member(name);
         if (m.is_null()) return;
+        if (reading_.Failure == ReadFailure::PassedThrough) {
+            out = ValueOf<T>(m);
+            return;
+        }
         try {
-            if constexpr (std::is_same_v<T, std::optional<std::string>>)
-                out = Utils::ConvertResultValue(m, kind).template get<std::string>();
-            else
-                out = Utils::ConvertResultValue(m, kind).template get<T>();
+            out = ValueOf<T>(m);
         } catch (const std::exception&) {
             Fail(name);
         }
     }
 
+    // Reads a record's field: reader.Field<std::int32_t>("result", 99).
+    template <class T>
+    T Field(std::string_view name, T fallback = T{}) const {
+        Read(name, fallback);
+        return fallback;
+    }
+
+    // Fails naming the member (as the reading's failure would).
+    [[noreturn]] void Fail(std::string_view name) const {
+        throw JsonRecordError("The member \"" + std::string(name) + "\" of " + record_ + " cannot be read.");
+    }
+
+    // One non-null value converted to T.
+    template <class T>
+    static T ValueOf(const Json& m) {
+        static_assert(!std::is_same_v<T, Bytes>, "bytes travel as Base64 text: read them as text");
+        if constexpr (std::is_same_v<T, Json>) {
+            return m;
+        } else if constexpr (std::is_enum_v<T>) {
+            return static_cast<T>(ValueOf<std::underlying_type_t<T>>(m));
+        } else if constexpr (RecordDetail::IsOptional<T>::value) {
+            return ValueOf<typename T::value_type>(m);
+        } else if constexpr (RecordDetail::IsVector<T>::value) {
+            using U = typename T::value_type;
+            if (!m.is_array())
+                throw Utils::ResultConversionError(
+                    std::string("A JSON ") + m.type_name() + " cannot be converted to an array of " +
+                    std::string(Utils::ResultKindName(Utils::ResultTraits<U>::Kind)) + ".");
+            T items;
+            for (const Json& item : m) items.push_back(ValueOf<U>(item));
+            return items;
+        } else {
+            return Utils::ConvertResultValue(m, Utils::ResultTraits<T>::Kind).template get<T>();
+        }
+    }
+
+private:
     const Json& json_;
     std::string record_;
+    RecordReading reading_;
 };
 
 }  // namespace Qx::Bridge::Client::SDKs

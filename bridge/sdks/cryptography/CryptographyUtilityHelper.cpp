@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "bridge/HsaClientException.h"
-#include "bridge/JsonUtils.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/RpcClientUtil.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
@@ -99,12 +99,9 @@ JsonObjects::DecryptInformationResponse CryptographyUtilityHelper::Interpret(con
     if (status != 0) throw std::runtime_error(TableText(CryptographyUtilityErrors::UnknownError));
 
     Json reply = ::Velmo::Platform::ParseJson(result.Message.value_or(""));
-    if (!reply.is_object())
-        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() +
-                                           " cannot be converted to a record.");
     JsonObjects::DecryptInformationResponse response;
-    if (auto it = reply.find("information"); it != reply.end() && !it->is_null())
-        response.Information = Utils::ConvertResultValue(*it, Utils::ResultKind::Text).get<std::string>();
+    JsonRecordReader::PassingFailuresThrough(reply, "DecryptInformationResponse")
+        .Read("information", response.Information);
     return response;
 }
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "bridge/JsonUtils.h"
+#include "bridge/JsonRecord.h"
 #include "platform/core/Text.h"
 
 namespace Qx::Bridge::Client::SDKs::RegistrationSDK {
@@ -29,12 +29,7 @@ bool IsBlank(const std::string& text) {
 // The "result" of a reply object, or `fallback` when it has none.
 std::int32_t ResultOf(const std::string& responseMessage, std::int32_t fallback) {
     Json reply = ::Velmo::Platform::ParseJson(responseMessage);
-    if (!reply.is_object())
-        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() +
-                                           " cannot be converted to a record.");
-    auto it = reply.find("result");
-    if (it == reply.end() || it->is_null()) return fallback;
-    return Utils::ConvertResultValue(*it, Utils::ResultKind::Int32).get<std::int32_t>();
+    return JsonRecordReader::PassingFailuresThrough(reply, "reply").Field("result", fallback);
 }
 
 [[noreturn]] void Unsupported(std::int32_t value) {

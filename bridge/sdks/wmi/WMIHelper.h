@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/ConvertedCommand.h"
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/wmi/BiosEventListening.h"
 #include "bridge/sdks/wmi/WMIEnums.h"
 #include "bridge/sdks/wmi/WMIJsonObjects.h"
