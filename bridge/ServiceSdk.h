@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -110,6 +111,15 @@ public:
     // Opens the shared connection unless it is open; a failure as the declaration reports it (0, or the
     // open's status when it is reported in the result).
     static std::int32_t Open() { return Utils::RpcClientUtil::BeginCommand(client().get(), &utilHelper(), S.Failures); }
+
+    // Opens the connection and gives the version the service reported at the open; none when it reported
+    // none, or when the open failed and the declaration reports that in the result.
+    static std::optional<Version> ServerVersion() {
+        if (Open() != 0) return std::nullopt;
+        auto info = client()->RpcServerInfo();
+        if (!info) return std::nullopt;
+        return info->ServerVersion;
+    }
 
     // The synchronous core: open, run and read the reply as T, on the calling thread.
     template <class T>
