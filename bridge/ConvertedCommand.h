@@ -29,15 +29,6 @@
 
 namespace Qx::Bridge::Client::SDKs {
 
-// The message a request is sent as.
-template <class Request>
-std::string MessageOf(const Request& request) {
-    if constexpr (requires { request.ToMessage(); })
-        return std::string(request.ToMessage());
-    else
-        return JsonRecord::Serialize(request.ToJson());
-}
-
 // A request record's refusal of a required member: the platform's argument-null text naming the member,
 // that failure as inner exception, logged at Warning with the record's name as caller.
 template <const ServiceDeclaration& S>

@@ -42,6 +42,7 @@
 
 #include "bridge/ErrorParser.h"
 #include "bridge/HsaEventSource.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/RpcClient.h"
 #include "bridge/RpcClientUtil.h"
 #include "bridge/UtilHelper.h"
@@ -232,6 +233,15 @@ struct Command {
     T Run() const { return ServiceSdk<S>::template Run<T>(Id, Message); }
 };
 
+// The message a request is sent as: a record with ToJson() as compact JSON, a type with ToMessage() as it is.
+template <class Request>
+std::string MessageOf(const Request& request) {
+    if constexpr (requires { request.ToMessage(); })
+        return std::string(request.ToMessage());
+    else
+        return JsonRecord::Serialize(request.ToJson());
+}
+
 // A command whose message is a request record made from the call's arguments.
 template <const ServiceDeclaration& S, class T, class Request>
 struct RequestCommand {
@@ -244,7 +254,7 @@ struct RequestCommand {
     std::future<T> operator()(A&&... args) const {
         std::string message;
         try {
-            message = Serialize(Request(std::forward<A>(args)...));
+            message = MessageOf(Request(std::forward<A>(args)...));
         } catch (...) {
             return Utils::FailedFuture<T>(std::current_exception());
         }
@@ -252,12 +262,33 @@ struct RequestCommand {
     }
     template <class... A>
     T Run(A&&... args) const {
-        return ServiceSdk<S>::template Run<T>(Id, Serialize(Request(std::forward<A>(args)...)));
+        return ServiceSdk<S>::template Run<T>(Id, MessageOf(Request(std::forward<A>(args)...)));
     }
+};
 
-private:
-    static std::string Serialize(const Request& request) {
-        return request.ToJson().dump(-1, ' ', false, ::Velmo::Platform::Json::error_handler_t::replace);
+// A request command during which the service pushes texts (progress, events) to the caller's callback:
+// Op(callback, args...). The callback runs on the client's thread while the command runs.
+template <const ServiceDeclaration& S, class T, class Request>
+struct ProgressCommand {
+    std::uint32_t Id;
+
+    template <class E>
+    constexpr explicit ProgressCommand(E id) : Id(CommandId(id)) {}
+
+    template <class... A>
+    std::future<T> operator()(RpcProgressCallback callback, A&&... args) const {
+        Invocation invocation{Id, {}, std::move(callback)};
+        try {
+            invocation.Message = MessageOf(Request(std::forward<A>(args)...));
+        } catch (...) {
+            return Utils::FailedFuture<T>(std::current_exception());
+        }
+        return ServiceSdk<S>::template RunAsync<T>(std::move(invocation));
+    }
+    template <class... A>
+    T Run(RpcProgressCallback callback, A&&... args) const {
+        return ServiceSdk<S>::template Run<T>(
+            Invocation{Id, MessageOf(Request(std::forward<A>(args)...)), std::move(callback)});
     }
 };
 
