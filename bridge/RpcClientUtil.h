@@ -28,11 +28,9 @@ std::future<T> FailedFuture(std::exception_ptr error) {
     return promise.get_future();
 }
 
-// A future that is ready with what fn gives or throws (fn runs here).
-template <class F>
-auto CompletedFuture(F&& fn) -> std::future<std::invoke_result_t<F&>> {
-    using R = std::invoke_result_t<F&>;
-    std::promise<R> promise;
+// Settles the promise with what fn gives or throws (fn runs here).
+template <class R, class F>
+void Settle(std::promise<R>& promise, F&& fn) {
     try {
         if constexpr (std::is_void_v<R>) {
             fn();
@@ -43,6 +41,13 @@ auto CompletedFuture(F&& fn) -> std::future<std::invoke_result_t<F&>> {
     } catch (...) {
         promise.set_exception(std::current_exception());
     }
+}
+
+// A future that is ready with what fn gives or throws (fn runs here).
+template <class F>
+auto CompletedFuture(F&& fn) -> std::future<std::invoke_result_t<F&>> {
+    std::promise<std::invoke_result_t<F&>> promise;
+    Settle(promise, fn);
     return promise.get_future();
 }
 

@@ -32,6 +32,7 @@
 // uses the endpoint's shared client, which the process-wide registry keeps (an SDK whose client is its
 // own, such as the programmable-key client's, keeps it itself and runs no command through this runner).
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -151,16 +152,28 @@ public:
     template <class T, class F>
     static auto RunAsync(Invocation invocation, F read) -> std::future<std::invoke_result_t<F&, T>> {
         using R = std::invoke_result_t<F&, T>;
+        auto promise = std::make_shared<std::promise<R>>();
+        auto future = promise->get_future();
+        Start<T>(std::move(invocation), [promise, read = std::move(read)](std::future<T> value) mutable {
+            Utils::Settle(*promise, [&] { return read(value.get()); });
+        });
+        return future;
+    }
+
+    // The core of the asynchronous forms: hands the outcome, a ready future of T, to `done` where the
+    // command ends (on the pool), or on the calling thread when it ended before (a failed open).
+    template <class T>
+    static void Start(Invocation invocation, std::function<void(std::future<T>)> done) {
         try {
             auto c = client();
             if (std::int32_t status = Open(); status != 0)
-                return Utils::CompletedFuture([&] { return read(Read<T>(RpcClientResult{status, std::nullopt})); });
-            return ::Velmo::Platform::ThreadPool::Default().Run(
-                [c = std::move(c), invocation = std::move(invocation), read = std::move(read)]() mutable {
-                    return read(Finish<T>(*c, invocation));
+                return done(Utils::CompletedFuture([&] { return Read<T>(RpcClientResult{status, std::nullopt}); }));
+            ::Velmo::Platform::ThreadPool::Default().Submit(
+                [c = std::move(c), invocation = std::move(invocation), done = std::move(done)] {
+                    done(Utils::CompletedFuture([&] { return Finish<T>(*c, invocation); }));
                 });
         } catch (...) {  // the open failed, or the first use of the static state did (no package identity)
-            return Utils::FailedFuture<R>(std::current_exception());
+            done(Utils::FailedFuture<T>(std::current_exception()));
         }
     }
     template <class T, class F>

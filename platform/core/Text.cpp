@@ -119,6 +119,12 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
+bool IsBlank(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    return true;
+}
+
 std::string FormatSlots(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size());

@@ -29,6 +29,9 @@ inline bool EqualsOrdinal(std::string_view a, std::string_view b) { return a == 
 // ASCII lower case, for protocol tokens that are known to be ASCII.
 std::string AsciiLower(std::string_view s);
 
+// True when the text is empty or holds only blanks: space, and tab to carriage return (U+0009 to U+000D).
+bool IsBlank(std::string_view s);
+
 // Fills "{0}", "{1}", ... slots of a system message text with the given arguments.
 std::string FormatSlots(std::string_view pattern, std::initializer_list<std::string_view> args);
 
