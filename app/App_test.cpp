@@ -109,11 +109,27 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     a.Launch();
     std::set<std::string> modules;
     for (const auto& m : a.app().Host().Instance()->Modules()) modules.insert(m.name);
-    EXPECT_EQ(modules,
-              (std::set<std::string>{"RNFileSystemModule", "LoggingModule", "LoggingTransportModule", "LifecycleModule",
-                                     "LocalAppSettingsModule", "UpgradeModule", "DeviceInfoModule", "NetInfo",
-                                     "LocalizationModule", "ToastModule", "CameraInfoModule", "NotificationsModule",
-                                     "AppServiceModule", "AudioControlModule"}));
+    EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule",
+                                              "LoggingModule",
+                                              "LoggingTransportModule",
+                                              "LifecycleModule",
+                                              "LocalAppSettingsModule",
+                                              "UpgradeModule",
+                                              "DeviceInfoModule",
+                                              "NetInfo",
+                                              "LocalizationModule",
+                                              "ToastModule",
+                                              "CameraInfoModule",
+                                              "NotificationsModule",
+                                              "AppServiceModule",
+                                              "AudioControlModule",
+                                              "WindowsRegistryModule",
+                                              "FileSystemModule",
+                                              "SmbiosModule",
+                                              "SystemPropertiesModule",
+                                              "CryptographyUtilityModule",
+                                              "WMIModule",
+                                              "DornModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

@@ -16,6 +16,13 @@
 #include "framework/settings/RNFileSystemModule.h"
 #include "framework/toast/ToastModule.h"
 #include "framework/upgrade/UpgradeModule.h"
+#include "modules/cryptography/CryptographyUtilityModule.h"
+#include "modules/dorn/DornModule.h"
+#include "modules/filesystem/FileSystemModule.h"
+#include "modules/smbios/SmbiosModule.h"
+#include "modules/systemproperties/SystemPropertiesModule.h"
+#include "modules/winreg/WindowsRegistryModule.h"
+#include "modules/wmi/WMIModule.h"
 
 namespace QX::Velmo {
 
@@ -35,16 +42,16 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 11 */ &AppFramework::AppLifecycle::MakeReactPackageProvider,
     /* 12 */ "QX.AppFramework.Analytics.ReactPackageProvider",
     /* 13 */ &AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider,
-    /* 14 */ "QX.AF.ES.WinReg.ReactPackageProvider",
+    /* 14 */ &AF::ES::WinReg::MakeReactPackageProvider,
     /* 15 */ "QX.AppFramework.Privacy.ReactPackageProvider",
     /* 16 */ &AppFramework::AppUpgrade::MakeReactPackageProvider,
     /* 17 */ "QX.AF.ES.Launcher.ReactPackageProvider",
-    /* 18 */ "QX.AF.ES.FileSystem.ReactPackageProvider",
+    /* 18 */ &AF::ES::FileSystem::MakeReactPackageProvider,
     /* 19 */ &AppFramework::DeviceInfo::MakeReactPackageProvider,
     /* 20 */ "QX.AppFramework.VendorRpc.ReactPackageProvider",
-    /* 21 */ "QX.AF.ES.Dorn.ReactPackageProvider",
-    /* 22 */ "QX.AF.ES.Smbios.ReactPackageProvider",
-    /* 23 */ "QX.AF.ES.SysProp.ReactPackageProvider",
+    /* 21 */ &AF::ES::Dorn::MakeReactPackageProvider,
+    /* 22 */ &AF::ES::Smbios::MakeReactPackageProvider,
+    /* 23 */ &AF::ES::SysProp::MakeReactPackageProvider,
     /* 24 */ &AppFramework::NetInfo::MakeReactPackageProvider,
     /* 25 */ "QX.AppFramework.Auth.Legacy.ReactPackageProvider",
     /* 26 */ &AppFramework::Localization::MakeReactPackageProvider,
@@ -54,12 +61,12 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 30 */ "RNDeviceInfoCPP.ReactPackageProvider",
     /* 31 */ "ReactNativeCameraCPP.ReactPackageProvider",
     /* 32 */ &AppFramework::Toast::MakeReactPackageProvider,
-    /* 33 */ "QX.AF.ES.CryptographyUtility.ReactPackageProvider",
+    /* 33 */ &AF::ES::CryptographyUtility::MakeReactPackageProvider,
     /* 34 */ "QX.AppFramework.Auth.ReactPackageProvider",
     /* 35 */ "QX.AF.ES.Global.ReactPackageProvider",
     /* 36 */ "QX.AppFramework.Audio.ReactPackageProvider",
     /* 37 */ "QX.AF.ES.Registration.ReactPackageProvider",
-    /* 38 */ "QX.AF.ES.WMI.ReactPackageProvider",
+    /* 38 */ &AF::ES::WMI::MakeReactPackageProvider,
     /* 39 */ "RNSplashScreen.ReactPackageProvider",
     /* 40 */ &AppFramework::CameraInfo::MakeReactPackageProvider,
     /* 41 */ "QX.AF.ES.NetworkBooster.ReactPackageProvider",

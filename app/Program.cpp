@@ -15,6 +15,7 @@
 #include "app/StdioBridge.h"
 #include "platform/audio/SimulatedAudio.h"
 #include "platform/core/DiagnosticConsole.h"
+#include "platform/core/PendingWork.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/winrt/Application.h"
 #include "platform/winrt/ApplicationView.h"
@@ -58,9 +59,14 @@ Json Program::HostInfo(const App& app) {
     return info;
 }
 
-namespace {
-constexpr std::chrono::seconds kAnswerGrace{30};
-}  // namespace
+void Program::AwaitPendingWork() {
+    auto still = ::Velmo::Platform::PendingWork::WaitIdle(ExitGrace);
+    if (still.empty()) return;
+    std::string names;
+    for (const auto& what : still) names += (names.empty() ? "" : ", ") + what;
+    ::Velmo::Platform::DiagnosticConsole::WriteLine(
+        fmt::format("velmo: exiting with work still running after {} s: {}", ExitGrace.count(), names));
+}
 
 int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output) {
     if (commandLine.kind == CommandLine::Kind::AppService) return RunAppServiceActivation(commandLine);
@@ -100,7 +106,7 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
                         if (!ended) return;
                         // The JavaScript side closed its end: answer what it asked, then end the application.
                         // A call that never ends (an event listen nobody stops) does not keep it alive.
-                        bridge.WaitIdle(kAnswerGrace);
+                        bridge.WaitIdle(ExitGrace);
                         if (auto current = WinRT::Application::Current()) current->Exit();
                     });
                 },
@@ -108,7 +114,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
                     stopServing();
                     // Pending answers are written before the exit; a call whose method waits on the platform
                     // for ever (the caller of an accepted restart) is not waited for beyond the grace time.
-                    bridge.WaitIdle(kAnswerGrace);
+                    bridge.WaitIdle(ExitGrace);
+                    AwaitPendingWork();
                     bridge.Attach(nullptr);
                     app.reset();  // the application object ends with the platform's teardown, on its thread
                 }});

@@ -27,6 +27,8 @@ int RunAppServiceActivation(const CommandLine& commandLine) {
             });
         std::fprintf(stdout, "%s\n", reply.c_str());
         std::fflush(stdout);
+        // The handlers may have started work nobody awaits (the launch request): the process ends after it.
+        Program::AwaitPendingWork();
         return Program::ExitOk;
     } catch (const std::exception& e) {
         ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("velmo: start-up failed: {}", e.what()));

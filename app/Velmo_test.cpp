@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -20,8 +21,12 @@
 #include <thread>
 
 #include "app/Program.h"
+#include "platform/core/PendingWork.h"
 #include "platform/json/Json.h"
+#include "platform/nativerpc/NativeRpcTestSupport.h"
+#include "platform/nativerpc/ServiceHost.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
 
@@ -250,6 +255,14 @@ TEST_F(Velmo, CloseByUserEndsTheProcessWithStatus0AfterItsAnswer) {
     EXPECT_EQ(v.Wait(), 0);
 }
 
+TEST_F(Velmo, AnAcceptedLanguageRestartEndsWith75WithoutWaitingForItsOwnCall) {
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalizationModule", "getCurrentLocale").contains("result"), true);
+    v.Send(R"({"id":2,"module":"LocalizationModule","method":"OverrideLocale","args":["fr-FR"]})");
+    EXPECT_EQ(v.Wait(), 75) << "with its input still open";
+    EXPECT_TRUE(v.RemainingLines().empty()) << "the restart's own call is not answered";
+}
+
 TEST_F(Velmo, RestartReloadsTheInstanceAndTheBridgeKeepsServing) {
     VelmoProcess v(env);
     EXPECT_EQ(v.Call(1, "LifecycleModule", "restart")["result"], nullptr);
@@ -384,6 +397,58 @@ TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
     EXPECT_EQ(v.Wait(), 0);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& l : lines) EXPECT_TRUE(::Velmo::Platform::TryParseJson(l)) << l;
+}
+
+// A wake-up past the quiet period asks the service to launch the application; the process ends only once
+// that request was answered, so each of twenty fresh processes delivers its launch.
+TEST_F(Velmo, EveryBackgroundWakeUpPastTheQuietPeriodDeliversItsLaunchBeforeItsProcessEnds) {
+    namespace WinRT = ::Velmo::Platform::WinRT;
+    namespace Rpc = ::Velmo::Platform::NativeRpc;
+    Rpc::Testing::TempRpcFolder folder;  // before the service: its sockets go first
+    Rpc::ServiceHost service;            // records every command
+    service.AddEndpoint("QXSysInfoRpcEndpoint", R"({"Version":"1.21.0.0"})");
+    service.On("SystemPropertiesService", 17, [](const std::string&, const Rpc::ProgressSink&) {
+        return Rpc::ServiceReply{0, R"({"result":{"launched":true}})"};
+    });
+    service.Start();
+    auto launches = [&] {
+        std::vector<std::string> sent;
+        for (const auto& c : service.Commands())
+            if (c.Module == "SystemPropertiesService" && c.Command == 17) sent.push_back(c.Message);
+        return sent;
+    };
+    const std::string build22000 = std::to_string((10ull << 48) | (22000ull << 16));
+    for (std::size_t run = 1; run <= 20; ++run) {
+        ::Velmo::Testing::TempDir fresh;
+        WinRT::ApplicationData(fresh.Path())
+            .LocalSettings()
+            .Values()
+            .Insert("AutoLaunchOffset",
+                    WinRT::PropertyValue::CreateDateTime(::Velmo::Platform::DateTimeOffset::FromLocal(
+                        std::chrono::system_clock::now() - std::chrono::hours(2))));
+        Env wakeUp = env;
+        wakeUp["VELMO_DATA_DIR"] = fresh.Str();
+        wakeUp["VELMO_DEVICE_FAMILY_VERSION"] = build22000;
+        VelmoProcess v(wakeUp, {"--app-service", "Qx.Kaviro.MachineEventHandler", "--caller", "Caller_1", "--message",
+                                R"({"message":"{\"command\":\"SYSTEM_BOOTUP\"}"})"});
+        EXPECT_EQ(v.ReadLine(), R"({"Status":"Success","Message":{"response":"thanks"}})");
+        EXPECT_EQ(v.Wait(), 0);
+        ASSERT_EQ(launches().size(), run) << "stderr: " << v.Stderr();
+    }
+    for (const auto& message : launches()) EXPECT_EQ(message, R"({"parameter":"oobe_completed"})");
+}
+
+// Work that does not end within the grace is named on standard error and the process goes on ending.
+TEST(ProgramMain, PendingWorkIsAwaitedUpToTheGraceAndThenNamed) {
+    ::Velmo::Testing::ManualClockScope clock;
+    auto stuck = ::Velmo::Platform::PendingWork::Begin("the launch request");
+    ::testing::internal::CaptureStderr();
+    auto ending = std::async(std::launch::async, [] { QX::Velmo::Program::AwaitPendingWork(); });
+    while (clock->PendingCount() == 0) std::this_thread::yield();  // the grace's timer is set
+    clock->Advance(QX::Velmo::Program::ExitGrace);
+    ending.get();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "velmo: exiting with work still running after 30 s: the launch request\n");
 }
 
 // An accepted restart request ends the application with 75 once the bridge's answers are written.

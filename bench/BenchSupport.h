@@ -50,4 +50,21 @@ private:
     std::map<std::string, double> rates_;
 };
 
+// Runs the program's benchmarks through `reporter`, each repeated 10 times in random interleaving (so the
+// machine's drifting load weighs on every benchmark alike) unless the command line says otherwise; the
+// program's exit status.
+inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=10";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleaving});
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace Velmo::Bench

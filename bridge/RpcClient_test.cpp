@@ -219,7 +219,7 @@ TEST_F(RpcClientTest, UnreadableServerInformationStillOpensButLeavesNoServerInfo
     }
 }
 
-TEST_F(RpcClientTest, ServerInfoWithoutVersionOrTextAndAnOverlongText) {
+TEST_F(RpcClientTest, ServerInfoWithoutVersionWithOtherMembersAndAnOverlongText) {
     EXPECT_TRUE(client->RpcServerInfo().has_value());
     EXPECT_FALSE(client->RpcServerInfo()->ServerVersion.has_value());
     fake.onOpen = [](char16_t* info) {
@@ -229,6 +229,16 @@ TEST_F(RpcClientTest, ServerInfoWithoutVersionOrTextAndAnOverlongText) {
     EXPECT_EQ(client->OpenConnection(), 0);
     ASSERT_TRUE(client->RpcServerInfo().has_value());
     EXPECT_FALSE(client->RpcServerInfo()->ServerVersion.has_value());
+    client->CloseConnection();
+
+    // Members that are not text are left out; the version beside them stays.
+    fake.onOpen = [](char16_t* info) {
+        WriteInfo(info, u"{\"Version\":\"1.22\",\"Build\":5,\"Tags\":[\"a\"],\"Extra\":{}}");
+        return 0;
+    };
+    EXPECT_EQ(client->OpenConnection(), 0);
+    ASSERT_TRUE(client->RpcServerInfo() && client->RpcServerInfo()->ServerVersion);
+    EXPECT_EQ(client->RpcServerInfo()->ServerVersion->ToString(), "1.22");
     client->CloseConnection();
 
     // A library that fills the whole buffer without a terminator is cut at 128 code units.

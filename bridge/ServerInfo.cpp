@@ -42,11 +42,10 @@ ServerInfo ServerInfoConverter::ReadJson(const ::Velmo::Platform::Json& json) {
         throw std::runtime_error("ServerInfoConverter can only convert json objects to type ServerInfo");
     std::optional<std::string> version;
     for (const auto& [name, value] : json.items()) {
-        if (!value.is_string() && !value.is_null())
-            throw std::runtime_error("The server information holds a member that is not text.");
         if (name != VersionKey) continue;
         if (value.is_null()) throw std::invalid_argument("The version text is absent.");
-        version = value.get<std::string>();
+        // A member that is not text is left out, so a number beside the version does not discard it.
+        if (value.is_string()) version = value.get<std::string>();
     }
     return version ? ServerInfo(*version) : ServerInfo();
 }

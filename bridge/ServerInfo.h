@@ -32,8 +32,9 @@ public:
     std::optional<Version> ServerVersion;
 };
 
-// Reads a ServerInfo from JSON: only an object of string members, whose "Version" member (when present)
-// is the version. Throws std::runtime_error otherwise.
+// Reads a ServerInfo from JSON: only an object, whose "Version" member (when it is text) is the version;
+// members that are not text are left out. Throws std::runtime_error for anything but an object, and
+// std::invalid_argument for a null or unreadable version.
 class ServerInfoConverter {
 public:
     static constexpr std::string_view VersionKey = "Version";

@@ -75,6 +75,19 @@ Json HostHarness::Constants(const std::string& module) {
     return *a.result;
 }
 
+Json HostHarness::Methods(const std::string& module) {
+    std::int64_t id;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+    }
+    auto a = SendLine(Json({{"id", id}, {"modules", true}}).dump());
+    if (a.result)
+        for (const auto& m : *a.result)
+            if (m["name"] == module) return m["methods"];
+    throw std::runtime_error("No module " + module);
+}
+
 std::vector<RecordedEvent> HostHarness::Events() const {
     std::lock_guard lock(mutex_);
     return events_;

@@ -44,6 +44,8 @@ public:
     // Sends a raw line; returns every answer line produced for it, parsed (a line with an id yields one).
     Answer SendLine(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     Json Constants(const std::string& module);
+    // The module's methods as the bridge lists them: [{"name":..,"kind":..}, ...] in registration order.
+    Json Methods(const std::string& module);
 
     std::vector<RecordedEvent> Events() const;
     // Waits until an event of that name has arrived `count` times in all; returns the events of that name.

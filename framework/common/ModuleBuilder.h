@@ -9,6 +9,15 @@
 //   R f(Args...)                           the body runs on the thread pool; its value resolves the promise
 //   void f(Args..., ReactPromise<R>)       the body runs on the JavaScript thread and settles the promise
 // A missing or mistyped argument, or an exception thrown by the body, rejects with "<prefix>: <message>".
+//
+// A method that is one operation call and one result form (ResultForms.h) is a row, without a body:
+//   m.Row<Text, Text, Fixed<REG_SZ>, Text>("writeRegistryValue", Helper::WriteRegistryValueAsync, AsValue,
+//                                          "WindowsRegistryModule.WriteRegistryValueAsync");
+// The template arguments are the operation's arguments in order: each type is read from the JavaScript's
+// next argument, a Fixed<V> passes V at that place. The operation (an SDK row, whose synchronous core Run
+// is called, or any callable) runs on the thread pool, and the form turns its answer into the resolved
+// value.
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -20,6 +29,7 @@
 #include <utility>
 
 #include "framework/common/ReactModuleTools.h"
+#include "framework/common/ResultForms.h"
 #include "platform/core/ThreadPool.h"
 #include "platform/react/ReactPackage.h"
 
@@ -60,6 +70,62 @@ Tuple ReadArgs(const React::MethodArgs& args, std::index_sequence<I...>) {
 template <class T>
 React::JSValue ToValue(T&& v) {
     return React::ToJSValue(std::forward<T>(v));
+}
+
+template <class T>
+struct FixedTraits : std::false_type {
+    using Value = T;
+};
+}  // namespace Detail
+
+// A row argument that the JavaScript does not give: the operation gets V at that place.
+template <auto V>
+struct Fixed {
+    static constexpr auto Value = V;
+};
+
+namespace Detail {
+template <auto V>
+struct FixedTraits<Fixed<V>> : std::true_type {
+    using Value = decltype(V);
+};
+
+// Where each row argument comes from: its position among the JavaScript's arguments (unused for a Fixed).
+template <class... A>
+constexpr std::array<std::size_t, sizeof...(A)> JsPositions() {
+    std::array<std::size_t, sizeof...(A)> positions{};
+    std::size_t next = 0, i = 0;
+    ((positions[i++] = FixedTraits<A>::value ? 0 : next++), ...);
+    (void)next;
+    (void)i;
+    return positions;
+}
+
+template <class A>
+typename FixedTraits<A>::Value ReadRowArg(const React::MethodArgs& args, std::size_t position) {
+    if constexpr (FixedTraits<A>::value) {
+        (void)args;
+        (void)position;
+        return A::Value;
+    } else {
+        return args.Get<A>(position);
+    }
+}
+
+template <class... A, std::size_t... I>
+std::tuple<typename FixedTraits<A>::Value...> ReadRowArgs([[maybe_unused]] const React::MethodArgs& args,
+                                                          std::index_sequence<I...>) {
+    [[maybe_unused]] constexpr auto positions = JsPositions<A...>();
+    return {ReadRowArg<A>(args, positions[I])...};
+}
+
+// An SDK row's synchronous core, or the callable itself.
+template <class Op, class... A>
+decltype(auto) Invoke(const Op& op, A&&... a) {
+    if constexpr (requires { op.Run(std::forward<A>(a)...); })
+        return op.Run(std::forward<A>(a)...);
+    else
+        return op(std::forward<A>(a)...);
 }
 }  // namespace Detail
 
@@ -150,6 +216,32 @@ public:
         }
     }
 
+    // A row (see above): one operation on the thread pool, its answer resolved through the form.
+    template <class... A, class Op, class Form>
+    void Row(std::string name, Op op, Form form, std::string prefix) {
+        using Values = std::tuple<typename Detail::FixedTraits<A>::Value...>;
+        builder_.AddPromiseMethod(
+            std::move(name), [op, form, prefix = std::move(prefix)](const React::MethodArgs& args,
+                                                                    React::ReactPromise<React::JSValue> p) {
+                Values values;
+                try {
+                    values = Detail::ReadRowArgs<A...>(args, std::index_sequence_for<A...>{});
+                } catch (...) {
+                    return ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                }
+                ::Velmo::Platform::ThreadPool::Default().Submit(
+                    [op, form, prefix, p, values = std::move(values)]() mutable {
+                        try {
+                            p.Resolve(form(std::apply(
+                                [&](auto&&... a) -> decltype(auto) { return Detail::Invoke(op, std::move(a)...); },
+                                std::move(values))));
+                        } catch (...) {
+                            ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                        }
+                    });
+            });
+    }
+
     // A method with no promise; failures are written to standard error.
     template <class F>
     void FireAndForget(std::string name, F fn) {
@@ -158,6 +250,11 @@ public:
             auto values = Detail::ReadArgs<All>(args, std::make_index_sequence<std::tuple_size_v<All>>{});
             std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
         });
+    }
+
+    // A method with no promise that calls a function and ignores the JavaScript's arguments.
+    void FireAndForget(std::string name, void (*fn)()) {
+        builder_.AddFireAndForgetMethod(std::move(name), [fn](const React::MethodArgs&) { fn(); });
     }
 
     // A blocking method whose value is the answer.

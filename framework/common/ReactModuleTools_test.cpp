@@ -109,6 +109,73 @@ TEST(ModuleBuilder, TypedMethodsReadArgumentsAndRejectWithThePrefix) {
 }
 
 namespace {
+enum class Color : std::int32_t { Red = 1, Blue = 7 };
+
+struct Reading {
+    std::optional<std::string> Label;
+    std::int32_t Count = 0;
+    Json ToJson() const { return {{"label", Label ? Json(*Label) : Json()}, {"count", Count}}; }
+};
+
+// Stand-ins for SDK rows: one with a synchronous core, the others plain callables.
+struct EchoRow {
+    std::string Run(std::optional<std::string> a, Color c, std::optional<std::string> b) const {
+        if (a == "fail") throw std::runtime_error("refused");
+        return a.value_or("<none>") + "/" + std::to_string(static_cast<int>(c)) + "/" + b.value_or("<none>");
+    }
+};
+
+struct Rows {
+    static void Register(ModuleBuilder<Rows>& m) {
+        m.Row<std::optional<std::string>, Fixed<Color::Blue>, std::optional<std::string>>("echo", EchoRow{}, AsText,
+                                                                                          "Rows.Echo");
+        m.Row<Color>(
+            "color", [](Color c) { return c; }, AsValue, "Rows.Color error");
+        m.Row<>(
+            "absent", [] { return std::optional<std::string>(); }, AsText, "Rows.Absent error");
+        m.Row<>(
+            "none", [] { return Json(); }, AsArray, "Rows.None error");
+        m.Row<>(
+            "record",
+            [] {
+                return Reading{std::nullopt, 3};
+            },
+            AsObject(Member("count", &Reading::Count), Member("label", &Reading::Label)), "Rows.Record error");
+        m.Row<>(
+            "map",
+            [] {
+                nlohmann::ordered_map<std::string, Reading> map;
+                map.emplace("z", Reading{"last", 1});
+                map.emplace("a", Reading{std::nullopt, 2});
+                return map;
+            },
+            AsJsonText, "Rows.Map error");
+        m.FireAndForget("close", &Rows::Close);
+    }
+    static void Close() { ++closes; }
+    static inline std::atomic<int> closes{0};
+};
+}  // namespace
+
+TEST(ModuleBuilder, RowsReadTheJavaScriptArgumentsAroundFixedOnesAndConvertByTheirForm) {
+    ::Velmo::Testing::HostHarness host(
+        {std::make_shared<PackageProvider>("P", [](IReactPackageBuilder& b) { AddModule<Rows>(b, "Rows"); })});
+    EXPECT_EQ(*host.Call("Rows", "echo", {"a", "b"}).result, "a/7/b");
+    EXPECT_EQ(*host.Call("Rows", "echo", {nullptr}).result, "<none>/7/<none>");  // texts are optional
+    EXPECT_EQ(*host.Call("Rows", "echo", {"fail"}).error, "Rows.Echo: refused");
+    EXPECT_EQ(*host.Call("Rows", "echo", {1}).error, "Rows.Echo: Argument 0 must be a string.");
+    EXPECT_EQ(*host.Call("Rows", "color", {7}).result, 7);
+    EXPECT_EQ(*host.Call("Rows", "color", Json::array()).error, "Rows.Color error: Argument 0 is missing.");
+    EXPECT_EQ(*host.Call("Rows", "absent").result, "");
+    EXPECT_EQ(*host.Call("Rows", "none").result, Json::array());
+    EXPECT_EQ(host.Call("Rows", "record").result->dump(), R"({"count":3,"label":""})");
+    EXPECT_EQ(*host.Call("Rows", "map").result, R"({"z":{"label":"last","count":1},"a":{"label":null,"count":2}})");
+    EXPECT_TRUE(host.Call("Rows", "close", {"ignored"}).result->is_null());
+    host.Call("Rows", "absent");  // served on the JavaScript thread after the close has run
+    EXPECT_EQ(Rows::closes.load(), 1);
+}
+
+namespace {
 // Two modules of one provider: one raising an event from a thread of its own, one plain.
 struct Emitter {
     static constexpr std::string_view ModuleName = "Emitter";

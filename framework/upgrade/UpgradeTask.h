@@ -1,7 +1,6 @@
 #pragma once
 // The background task the platform runs when the package was updated: it leaves a marker in the local
 // settings and gives up the application's background-execution access.
-#include <functional>
 
 namespace QX::AppFramework::AppUpgrade {
 
@@ -11,15 +10,8 @@ public:
     static constexpr const char* updatedKey = "qx-af/app-upgrade/updated";
     static constexpr const char* updatedValue = "1";
 
-    UpgradeTask();
-    // removeAccess takes the place of the platform's removal of background-execution access.
-    explicit UpgradeTask(std::function<void()> removeAccess);
-
     // Synchronous, without a deferral; an error ends the task and is not caught.
     void Run();
-
-private:
-    std::function<void()> removeAccess_;
 };
 
 }  // namespace QX::AppFramework::AppUpgrade

@@ -4,6 +4,7 @@
 #include "framework/upgrade/UpgradeModule.h"
 #include "framework/upgrade/UpgradeTask.h"
 #include "platform/winrt/ApplicationData.h"
+#include "platform/winrt/BackgroundExecutionManager.h"
 #include "testing/HostHarness.h"
 #include "testing/PackageScope.h"
 
@@ -54,19 +55,22 @@ TEST(UpgradeModule, WithoutPackageIdentityThePackageFamilyNameIsEmpty) {
     ::Velmo::Platform::WinRT::Package::ResetForTesting();
 }
 
-TEST_F(UpgradeTest, AfterTheTaskRanGetItemAnswersTheMarker) {
+TEST_F(UpgradeTest, TheTaskLeavesTheMarkerAndRemovesBackgroundAccess) {
+    using ::Velmo::Platform::WinRT::BackgroundAccessStatus;
+    using ::Velmo::Platform::WinRT::BackgroundExecutionManager;
     ::Velmo::Testing::HostHarness settings(
         {QX::AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider()});
     ASSERT_TRUE(settings.Call("LocalAppSettingsModule", "getItem", {UpgradeTask::updatedKey}).result->is_null());
     ApplicationData::Current()->LocalSettings().Values().Insert(UpgradeTask::updatedKey,
                                                                 PropertyValue::CreateString("0"));
+    BackgroundExecutionManager::SetAccessStatusForTesting(BackgroundAccessStatus::AlwaysAllowed);
 
-    int removals = 0;
-    UpgradeTask([&] { ++removals; }).Run();
-    EXPECT_EQ(removals, 1);
+    UpgradeTask().Run();
+    EXPECT_EQ(BackgroundExecutionManager::GetAccessStatus(), BackgroundAccessStatus::Unspecified);
     EXPECT_EQ(*settings.Call("LocalAppSettingsModule", "getItem", {"qx-af/app-upgrade/updated"}).result, "1");
 
-    UpgradeTask().Run();                 // again, with the platform's access removal: the marker stays "1"
+    UpgradeTask().Run();                 // again: the marker stays "1"
     ApplicationData::ResetForTesting();  // as a new process reads it
     EXPECT_EQ(*settings.Call("LocalAppSettingsModule", "getItem", {"qx-af/app-upgrade/updated"}).result, "1");
+    BackgroundExecutionManager::ResetForTesting();
 }

@@ -10,7 +10,8 @@ class SystemPropertiesModuleHelper {
 public:
     // Asks the system-properties service to launch the application, with `parameter` unless it is absent
     // or empty. Returns at once; the request runs on the thread pool, and its failure is only written to
-    // the diagnostic console ("Error in LaunchUwp <message>").
+    // the diagnostic console ("Error in LaunchUwp <message>"). Until it has ended the request is pending
+    // work of the process (PendingWork), so the process does not exit before it.
     static void LaunchUwp(std::optional<std::string> parameter);
 
     // The same, with a future that is ready once the request has ended (it never fails): for tests.

@@ -6,6 +6,7 @@
 
 #include "bridge/sdks/systemproperties/SystemPropertiesHelper.h"
 #include "bridge/testing/BridgeTestSupport.h"
+#include "platform/core/PendingWork.h"
 
 namespace {
 
@@ -32,6 +33,25 @@ TEST(LaunchUwp, AsksTheSystemPropertiesServiceWithOrWithoutTheParameter) {
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 17, R"({"parameter":"oobe_completed"})"},
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 11, "{}"},
                           T{"QXSysInfoRpcEndpoint", "SystemPropertiesService", 11, "{}"}));
+}
+
+TEST(LaunchUwp, TheRequestIsPendingWorkOfTheProcessUntilItIsAnswered) {
+    using Velmo::Platform::PendingWork;
+    Qx::Bridge::Testing::HostedServices svc({"QXSysInfoRpcEndpoint"});
+    std::promise<void> arrived, answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    svc->On("SystemPropertiesService", 17, [&](const std::string&, const ProgressSink&) {
+        arrived.set_value();
+        answered.wait();
+        return ServiceReply{0, R"({"result":true})"};
+    });
+    svc->Start();
+    SystemPropertiesModuleHelper::LaunchUwp("oobe_completed");
+    EXPECT_EQ(PendingWork::Count(), 1u) << "held from the moment LaunchUwp returns";
+    arrived.get_future().wait();
+    EXPECT_EQ(PendingWork::Count(), 1u) << "held while the service has not answered";
+    answer.set_value();
+    EXPECT_TRUE(PendingWork::WaitIdle(std::chrono::hours(1)).empty());
 }
 
 TEST(LaunchUwp, AFailureIsOnlyWrittenToTheDiagnosticConsole) {

@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/CallContext.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
+#include "platform/core/PendingWork.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
@@ -89,6 +91,61 @@ TEST(ThreadPool, GrowsWhenEveryWorkerIsBlocked) {
     EXPECT_GE(pool.ThreadCount(), static_cast<std::size_t>(kBlocked));
     release.set_value();
     for (auto& f : done) f.get();
+}
+
+TEST(PendingWork, WaitingEndsWithTheLastHoldOrWhenTheBoundPassesOnTheClock) {
+    ManualClock clock;
+    EXPECT_TRUE(PendingWork::WaitIdle(30s, clock).empty()) << "nothing held: no wait";
+
+    auto a = PendingWork::Begin("a");
+    auto b = PendingWork::Begin("b");
+    auto waiting = std::async(std::launch::async, [&] { return PendingWork::WaitIdle(30s, clock); });
+    std::thread([a = std::move(a)]() mutable { a.Release(); }).join();
+    b = PendingWork::Hold();  // assigning over a hold releases it
+    EXPECT_TRUE(waiting.get().empty());
+    EXPECT_EQ(PendingWork::Count(), 0u);
+
+    auto first = PendingWork::Begin("the launch request");
+    auto second = PendingWork::Begin("another");
+    waiting = std::async(std::launch::async, [&] { return PendingWork::WaitIdle(30s, clock); });
+    while (clock.PendingCount() == 0) std::this_thread::yield();  // the bound's timer is set
+    second.Release();
+    clock.Advance(30s);
+    EXPECT_EQ(waiting.get(), std::vector<std::string>{"the launch request"});
+    first.Release();
+    EXPECT_EQ(PendingWork::Count(), 0u);
+}
+
+TEST(CallContext, WorkHandedToThePoolOrADispatcherGoesOnForItsCall) {
+    struct Call : CallContext {
+        void Abandon() override {}
+    };
+    ManualClock clock;
+    Dispatcher dispatcher("ctx", clock);
+    auto call = std::make_shared<Call>();
+    std::promise<std::shared_ptr<CallContext>> onPool, posted, delayed, nested;
+    std::shared_ptr<CallContext> synced;
+    {
+        CallContext::Scope scope(call);
+        ThreadPool::Default().Submit([&] {
+            onPool.set_value(CallContext::Current());
+            // One hop further: from the pool to a dispatcher.
+            dispatcher.Post([&] { nested.set_value(CallContext::Current()); });
+        });
+        dispatcher.Post([&] { posted.set_value(CallContext::Current()); });
+        dispatcher.PostDelayed(1s, [&] { delayed.set_value(CallContext::Current()); });
+        dispatcher.RunSync([&] { synced = CallContext::Current(); });
+    }
+    EXPECT_EQ(CallContext::Current(), nullptr) << "the scope restores what was current";
+    clock.Advance(1s);
+    EXPECT_EQ(onPool.get_future().get(), call);
+    EXPECT_EQ(posted.get_future().get(), call);
+    EXPECT_EQ(delayed.get_future().get(), call);
+    EXPECT_EQ(nested.get_future().get(), call);
+    EXPECT_EQ(synced, call);
+    std::promise<std::shared_ptr<CallContext>> outside;
+    ThreadPool::Default().Submit([&] { outside.set_value(CallContext::Current()); });
+    EXPECT_EQ(outside.get_future().get(), nullptr) << "work outside any call has none, even on a reused worker";
 }
 
 TEST(ThreadPool, RunCarriesResultsAndExceptions) {

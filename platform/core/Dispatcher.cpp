@@ -14,6 +14,7 @@
 
 #include <pthread.h>
 
+#include "platform/core/CallContext.h"
 #include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform {
@@ -103,11 +104,12 @@ Dispatcher::~Dispatcher() {
     }
 }
 
-void Dispatcher::Post(std::function<void()> work) { state_->Enqueue(std::move(work)); }
+// Posted work goes on for the call that posted it.
+void Dispatcher::Post(std::function<void()> work) { state_->Enqueue(CallContext::Bind(std::move(work))); }
 
 void Dispatcher::PostDelayed(Duration delay, std::function<void()> work) {
     std::weak_ptr<State> weak = state_;
-    state_->clock->ScheduleAfter(delay, [weak, work = std::move(work)]() mutable {
+    state_->clock->ScheduleAfter(delay, [weak, work = CallContext::Bind(std::move(work))]() mutable {
         if (auto s = weak.lock()) s->Enqueue(std::move(work));
     });
 }
@@ -123,14 +125,14 @@ void Dispatcher::RunSync(const std::function<void()>& work) {
     }
     std::promise<void> done;
     auto f = done.get_future();
-    bool queued = state_->Enqueue([&] {
+    bool queued = state_->Enqueue(CallContext::Bind([&] {
         try {
             work();
             done.set_value();
         } catch (...) {
             done.set_exception(std::current_exception());
         }
-    });
+    }));
     if (!queued) throw std::runtime_error("The dispatcher " + state_->name + " has shut down.");
     f.get();
 }

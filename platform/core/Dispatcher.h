@@ -1,5 +1,6 @@
 #pragma once
-// A thread with a work queue: the UI thread and the JavaScript thread are dispatchers.
+// A thread with a work queue: the UI thread and the JavaScript thread are dispatchers. Work runs with the
+// CallContext of the code that posted it.
 #include <functional>
 #include <memory>
 #include <string>

@@ -195,4 +195,8 @@ std::string ArgumentNullText(std::string_view name) {
     return fmt::format("Value cannot be null. (Parameter '{}')", name);
 }
 
+std::string IndexOutOfRangeText() {
+    return "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
+}
+
 }  // namespace Velmo::Platform::Text

@@ -43,5 +43,7 @@ std::string TypeName(const std::exception& e);
 
 // "Value cannot be null. (Parameter 'NAME')"
 std::string ArgumentNullText(std::string_view name);
+// The message of an index past the end of a list (or any index into an empty one).
+std::string IndexOutOfRangeText();
 
 }  // namespace Velmo::Platform::Text

@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/core/CallContext.h"
 #include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform {
@@ -25,6 +26,7 @@ ThreadPool& ThreadPool::Default() {
 }
 
 void ThreadPool::Submit(std::function<void()> work) {
+    work = CallContext::Bind(std::move(work));  // the work goes on for the call that handed it over
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
     // Grow when no worker is free to take this item.

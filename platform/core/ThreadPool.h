@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide pool for blocking work. It grows whenever every worker is busy, because long-running
-// service commands hold a worker each; idle workers beyond the core size retire after a while.
+// service commands hold a worker each; idle workers beyond the core size retire after a while. Work runs
+// with the CallContext of the code that submitted it.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

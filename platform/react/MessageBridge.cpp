@@ -2,9 +2,27 @@
 
 #include <stdexcept>
 
+#include "platform/core/CallContext.h"
+
 namespace Velmo::Platform::React {
 
 namespace {
+
+// A call in flight: open until it is answered or abandoned (the application ends on its behalf), whichever
+// comes first. An answer that comes after an abandon is still written.
+class OpenCall final : public CallContext {
+public:
+    explicit OpenCall(std::function<void()> close) : close_(std::move(close)) {}
+    void Abandon() override { Close(); }
+    void Close() {
+        if (!closed_.exchange(true)) close_();
+    }
+
+private:
+    std::function<void()> close_;
+    std::atomic<bool> closed_{false};
+};
+
 const char* KindName(MethodKind k) {
     switch (k) {
         case MethodKind::Promise:
@@ -119,15 +137,18 @@ void MessageBridge::HandleLine(std::string_view line) {
                 Answer(id, "error", "The JavaScript instance is not loaded.");
                 return Done();
             }
+            // Everything the method does on the call's behalf, wherever it runs, can reach the call.
+            auto call = std::make_shared<OpenCall>([this] { Done(); });
+            CallContext::Scope scope(call);
             instance->Call(
                 module.get<std::string>(), method.get<std::string>(), std::move(args),
-                [this, id](JSValue v) {
+                [this, id, call](JSValue v) {
                     Answer(id, "result", std::move(v));
-                    Done();
+                    call->Close();
                 },
-                [this, id](std::string e) {
+                [this, id, call](std::string e) {
                     Answer(id, "error", std::move(e));
-                    Done();
+                    call->Close();
                 });
             return;
         }

@@ -43,7 +43,8 @@ public:
     void EmitEvent(const std::string& emitter, const std::string& name, const JSValue& args);
     EventSink MakeEventSink();
 
-    // Blocks until every request taken so far has been answered.
+    // Blocks until every request taken so far has been answered. A call whose CallContext was abandoned
+    // (the application ends on its behalf) no longer counts; its answer is still written if it comes.
     void WaitIdle();
     bool WaitIdle(std::chrono::milliseconds timeout);  // false when requests are still open then
     std::size_t Pending() const { return pending_.load(); }

@@ -4,6 +4,8 @@
 #include <future>
 #include <thread>
 
+#include "platform/core/CallContext.h"
+#include "platform/core/ThreadPool.h"
 #include "platform/react/MessageBridge.h"
 #include "platform/react/MethodArgs.h"
 #include "platform/react/ReactInstance.h"
@@ -50,6 +52,18 @@ struct Lines {
         });
         return found;
     }
+};
+
+// A loaded instance of one provider behind a bridge whose lines are recorded.
+struct BridgedInstance {
+    explicit BridgedInstance(std::shared_ptr<IReactPackageProvider> provider)
+        : instance({}, {std::move(provider)}, bridge.MakeEventSink()) {
+        instance.Load();
+        bridge.Attach(&instance);
+    }
+    Lines lines;
+    MessageBridge bridge{[this](const std::string& l) { lines.Add(l); }};
+    ReactInstance instance;
 };
 
 }  // namespace
@@ -212,11 +226,9 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
             return nullptr;
         });
     });
-    Lines lines;
-    MessageBridge bridge([&](const std::string& l) { lines.Add(l); });
-    ReactInstance instance({}, {p}, bridge.MakeEventSink());
-    instance.Load();
-    bridge.Attach(&instance);
+    BridgedInstance host(p);
+    auto& lines = host.lines;
+    auto& bridge = host.bridge;
 
     bridge.HandleLine(R"({"id":1,"module":"M","method":"echo","args":[2.0]})");
     EXPECT_EQ(DumpJs(lines.WaitFor(1)), R"({"id":1,"result":2})");
@@ -243,6 +255,48 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
     bridge.WaitIdle();
     std::lock_guard lock(lines.m);
     EXPECT_EQ(lines.lines.size(), 10u);
+}
+
+TEST(MessageBridge, AnAbandonedCallIsNoLongerWaitedForButItsLateAnswerIsWritten) {
+    std::promise<void> abandoned;
+    std::promise<void> releaseParked, releaseSlow;
+    std::shared_future<void> parkedGate = releaseParked.get_future().share();
+    std::shared_future<void> slowGate = releaseSlow.get_future().share();
+    auto p = std::make_shared<Provider>("P", [&](IReactPackageBuilder& b) {
+        b.AddModule("M", [&](IReactModuleBuilder& mb) -> std::shared_ptr<void> {
+            // Gives up its call from the pool, as a restart accepted there does, and answers later.
+            mb.AddPromiseMethod("park", [&](const MethodArgs&, ReactPromise<JSValue> promise) {
+                ThreadPool::Default().Submit([&, promise, parkedGate] {
+                    CallContext::Current()->Abandon();
+                    abandoned.set_value();
+                    parkedGate.wait();
+                    promise.Resolve("late");
+                });
+            });
+            mb.AddPromiseMethod("slow", [slowGate](const MethodArgs&, ReactPromise<JSValue> promise) {
+                ThreadPool::Default().Submit([promise, slowGate] {
+                    slowGate.wait();
+                    promise.Resolve("done");
+                });
+            });
+            return nullptr;
+        });
+    });
+    BridgedInstance host(p);
+    auto& lines = host.lines;
+    auto& bridge = host.bridge;
+
+    bridge.HandleLine(R"({"id":1,"module":"M","method":"slow","args":[]})");
+    bridge.HandleLine(R"({"id":2,"module":"M","method":"park","args":[]})");
+    abandoned.get_future().wait();
+    EXPECT_EQ(bridge.Pending(), 1u) << "the other call is still waited for";
+    releaseSlow.set_value();
+    bridge.WaitIdle();  // returns although call 2 has not answered
+    EXPECT_EQ(lines.WaitFor(1)["result"], "done");
+    releaseParked.set_value();
+    EXPECT_EQ(lines.WaitFor(2)["result"], "late");
+    EXPECT_EQ(bridge.Pending(), 0u);
+    EXPECT_EQ(CallContext::Current(), nullptr) << "no call outside the bridge's own work";
 }
 
 TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {

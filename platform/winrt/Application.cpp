@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <stdexcept>
 
+#include "platform/core/CallContext.h"
 #include "platform/core/DiagnosticConsole.h"
 
 namespace Velmo::Platform::WinRT {
@@ -120,6 +121,8 @@ std::future<AppRestartFailureReason> CoreApplication::RequestRestartAsync(const 
         std::lock_guard lock(g_hostMutex);
         if (!g_host) refusal = AppRestartFailureReason::Other;
         if (!refusal) {
+            // The call that asked ends with the application: nobody waits for its answer.
+            if (auto call = CallContext::Current()) call->Abandon();
             g_host->RequestExit(ExitReason::Restart);
             std::lock_guard restartLock(g_restartMutex);
             g_acceptedRestarts->push_back(std::move(answer));

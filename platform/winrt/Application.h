@@ -107,7 +107,8 @@ public:
     static CoreApplicationView& GetCurrentView();
     // Asks the platform to end the application and start it again with the given launch arguments.
     // A refused request completes with the failure reason. An accepted one ends the application (Start
-    // returns Restart) and, as on the platform, never completes: the caller does not go on.
+    // returns Restart) and, as on the platform, never completes: the caller does not go on, and the call it
+    // works for (its CallContext) is abandoned, so nothing waits for that call's answer.
     static std::future<AppRestartFailureReason> RequestRestartAsync(const std::string& launchArguments);
 
     // Test control: later restart requests are refused with this reason, or accepted (nullopt, the default).

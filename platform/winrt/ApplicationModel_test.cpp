@@ -13,6 +13,7 @@
 #include <fstream>
 #include <future>
 
+#include "platform/core/CallContext.h"
 #include "platform/winrt/ActivatedEventArgs.h"
 #include "platform/winrt/ApiInformation.h"
 #include "platform/winrt/Application.h"
@@ -112,6 +113,22 @@ TEST_F(Fixture, AnAcceptedRestartEndsTheApplicationForARestartARefusedOneChanges
     EXPECT_EQ(accepted.wait_for(std::chrono::milliseconds(0)),
               std::future_status::timeout);  // the caller never goes on
     EXPECT_EQ(CoreApplication::LastRestartArgumentsForTesting(), "b");
+}
+
+TEST_F(Fixture, AnAcceptedRestartAbandonsTheCallThatAskedForIt) {
+    struct Call : Velmo::Platform::CallContext {
+        void Abandon() override { ++abandoned; }
+        int abandoned = 0;
+    };
+    auto call = std::make_shared<Call>();
+    Velmo::Platform::CallContext::Scope scope(call);
+    CoreApplication::SetRestartAnswer(AppRestartFailureReason::NotInForeground);
+    (void)CoreApplication::RequestRestartAsync("");
+    EXPECT_EQ(call->abandoned, 0) << "a refused restart answers its caller";
+    CoreApplication::SetRestartAnswer(std::nullopt);
+    (void)CoreApplication::RequestRestartAsync("");
+    EXPECT_EQ(call->abandoned, 1);
+    EXPECT_EQ(host.WaitForExit(), ExitReason::Restart);
 }
 
 TEST(CoreApplicationTest, ARestartWithoutARunningApplicationFails) {

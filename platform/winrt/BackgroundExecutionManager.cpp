@@ -41,6 +41,11 @@ std::future<BackgroundAccessStatus> BackgroundExecutionManager::RequestAccessAsy
     return answer.get_future();
 }
 
+void BackgroundExecutionManager::RemoveAccess() {
+    std::lock_guard lock(State().mutex);
+    State().status = BackgroundAccessStatus::Unspecified;
+}
+
 void BackgroundExecutionManager::SetAccessStatusForTesting(BackgroundAccessStatus status) {
     std::lock_guard lock(State().mutex);
     State().status = status;

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the application may run background tasks. Until access is requested the status is Unspecified;
 // a request answers with the test control's answer (AllowedSubjectToSystemPolicy unless set) and the
-// status is that answer from then on.
+// status is that answer from then on. Removing the access makes it Unspecified again, for the status and
+// for registrations alike, until the next request.
 #include <cstdint>
 #include <future>
 
@@ -26,6 +27,8 @@ public:
     static BackgroundAccessStatus GetAccessStatus();
     static BackgroundAccessStatus RequestAccess();
     static std::future<BackgroundAccessStatus> RequestAccessAsync();
+    // Gives up the application's background-execution access.
+    static void RemoveAccess();
 
     // Test controls: the current status, the answer of later requests, the number of requests so far.
     static void SetAccessStatusForTesting(BackgroundAccessStatus status);

@@ -84,7 +84,7 @@ TEST_F(BackgroundTasks, RegistrationNeedsATriggerAndAccess) {
     EXPECT_TRUE(BackgroundTaskRegistration::AllTasks().empty());
 }
 
-TEST_F(BackgroundTasks, AccessIsUnspecifiedUntilRequested) {
+TEST_F(BackgroundTasks, AccessIsUnspecifiedUntilRequestedAndAgainOnceRemoved) {
     EXPECT_EQ(BackgroundExecutionManager::GetAccessStatus(), BackgroundAccessStatus::Unspecified);
     EXPECT_EQ(BackgroundExecutionManager::RequestAccessAsync().get(),
               BackgroundAccessStatus::AllowedSubjectToSystemPolicy);
@@ -92,6 +92,12 @@ TEST_F(BackgroundTasks, AccessIsUnspecifiedUntilRequested) {
     BackgroundExecutionManager::SetRequestAnswerForTesting(BackgroundAccessStatus::DeniedByUser);
     EXPECT_EQ(BackgroundExecutionManager::RequestAccess(), BackgroundAccessStatus::DeniedByUser);
     EXPECT_EQ(BackgroundExecutionManager::RequestCountForTesting(), 2);
+    EXPECT_THROW(Register("x"), AccessDeniedError);
+
+    // The removal is what the status reports and what registrations see from then on.
+    BackgroundExecutionManager::RemoveAccess();
+    EXPECT_EQ(BackgroundExecutionManager::GetAccessStatus(), BackgroundAccessStatus::Unspecified);
+    EXPECT_NO_THROW(Register("x"));
 }
 
 TEST_F(BackgroundTasks, TaskEndsWhenEntryReturnedAndEveryDeferralIsComplete) {

@@ -22,17 +22,11 @@ using ::testing::ElementsAre;
 
 class SampleProfileTest : public SimulatorTest {
 protected:
-    void ServeSample() {
-        std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-        simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-        simulator->Start();
-    }
+    void ServeSample() { ServeFile(VELMO_SAMPLE_PROFILE); }
 };
 
 TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
-    std::filesystem::path file = VELMO_SAMPLE_PROFILE;
-    simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
-    simulator->Start();
+    ServeSample();
 
     using SDKs::FileSystemSDK::FileSystemHelper;
     EXPECT_THAT(*FileSystemHelper::ReadTextFileAsync("C:\\ProgramData\\QX\\Kaviro\\Readme.txt").get(),
@@ -49,11 +43,32 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     EXPECT_TRUE(
         WindowsRegistryHelper::CheckKeyPathExistsAsync("HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro").get());
 
+    // Every string of the profile's structures, each read at the offset of its field.
     using SDKs::SmbiosSDK::SMBiosHelper;
-    EXPECT_THAT(SMBiosHelper::ReadString(0, 5).get(), ElementsAre("QXB1.21"));
-    EXPECT_THAT(SMBiosHelper::ReadString(1, 6).get(), ElementsAre("Kaviro 14 Gen 2"));
-    EXPECT_THAT(SMBiosHelper::ReadString(2, 5).get(), ElementsAre("QX-MB-2207"));
+    struct Field {
+        std::int32_t type, offset;
+        const char* text;
+    } fields[] = {
+        {0, 0x04, "QX"},
+        {0, 0x05, "QXB1.21"},
+        {0, 0x08, "05/12/2025"},
+        {1, 0x04, "QX"},
+        {1, 0x05, "KV14G2"},
+        {1, 0x06, "Kaviro 14 Gen 2"},
+        {1, 0x07, "QXSN0000SAMPLE"},
+        {1, 0x19, "QX_KV14G2"},
+        {1, 0x1A, "Kaviro"},
+        {2, 0x04, "QX"},
+        {2, 0x05, "QX-MB-2207"},
+        {2, 0x06, "Rev 1.0"},
+        {2, 0x07, "QXBD0000SAMPLE"},
+        {2, 0x08, "Not Available"},
+        {2, 0x0A, "Not Available"},
+    };
+    for (const auto& f : fields)
+        EXPECT_THAT(SMBiosHelper::ReadString(f.type, f.offset).get(), ElementsAre(f.text)) << f.type << "/" << f.offset;
     EXPECT_THAT(SMBiosHelper::ReadWord(0, 6).get(), ElementsAre(0xE800));
+    EXPECT_EQ(SMBiosHelper::ReadType(11).get().size(), 2u);  // OEM strings, the first with a byte above 127
 
     using SDKs::WMISDK::WMIHelper;
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");

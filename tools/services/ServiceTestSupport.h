@@ -31,9 +31,18 @@ protected:
         simulator = std::make_unique<ServiceSimulator>(profile, filesFolder);
         simulator->Start();
     }
+    // Serves a profile file; relative paths in it start at its folder.
+    void ServeFile(const std::filesystem::path& file) {
+        simulator = std::make_unique<ServiceSimulator>(ServiceSimulator::ReadProfile(file), file.parent_path());
+        simulator->Start();
+    }
+    // Leaves the clients of the served endpoints (and the system-information one) closed for the next test.
     void TearDown() override {
         Qx::Bridge::Client::RpcClient::GetClientForEndpoint(Qx::Bridge::Client::RpcClient::SysInfoEndpoint)
             ->CloseConnection();
+        if (simulator)
+            for (const auto& endpoint : simulator->Endpoints())
+                Qx::Bridge::Client::RpcClient::GetClientForEndpoint(endpoint)->CloseConnection();
     }
 
     ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;  // before the simulator: its sockets go first

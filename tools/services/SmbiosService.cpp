@@ -147,6 +147,10 @@ ServiceReply SmbiosService::ReadField(const Json& request, std::uint32_t command
     if (auto* status = std::get_if<std::int32_t>(&type)) return StatusReply(*status);
     auto index = IntMember(request, "index");
     if (!index || *index < 0) return StatusReply(Errors::RequestIndexNotSupportError);
+    const bool readString = static_cast<Commands>(command) == Commands::ReadString;
+    // The header (type, length, handle) holds no string number: a string read there is refused rather than
+    // answered from a byte that means something else.
+    if (readString && *index < 4) return StatusReply(Errors::RequestIndexNotSupportError);
     const auto& instances = std::get<const Type*>(type)->instances;
     auto offset = static_cast<std::size_t>(*index);
     Json result = Json::object();
@@ -155,7 +159,7 @@ ServiceReply SmbiosService::ReadField(const Json& request, std::uint32_t command
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const auto& s = instances[i];
         std::string member = std::to_string(i + 1);
-        if (static_cast<Commands>(command) == Commands::ReadString) {
+        if (readString) {
             // An instance too short for the field has no member; its string number 0 is no string.
             if (offset >= s.formatted.size()) continue;
             auto number = static_cast<unsigned char>(s.formatted[offset]);

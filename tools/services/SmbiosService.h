@@ -12,7 +12,9 @@
 // Each structure is its type (the member name), an optional handle (default: the next free one), "data",
 // the hexadecimal bytes of its formatted area after the four header bytes (type, length, handle), and its
 // strings. A field's "index" is its offset from the structure's start, header included, as SMBIOS numbers
-// them. Replies write a byte as unsigned and a word, double word or quad word as the signed number of its
+// them (type 1: manufacturer 4, product name 5, version 6, serial number 7, SKU 0x19, family 0x1A); a string
+// read answers the string whose number the byte at that offset holds ("" for 0 or a number without a
+// string) and refuses the header's offsets 0 to 3. Replies write a byte as unsigned and a word, double word or quad word as the signed number of its
 // width, as the real service does. A type given as {"$status": N} answers N to every read of it; with no
 // structures at all the raw read fails as unreadable.
 #include <cstdint>

@@ -59,7 +59,11 @@ TEST(SmbiosServiceRules, FieldsAreWrittenSignedButBytesAndAreRefusedOutsideTheSt
     EXPECT_EQ(ResultOf(service.Handle(7, R"({"type":0,"index":10})"))["1"],
               std::numeric_limits<std::int64_t>::min() + 0x80);
     EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":17,"index":16})")), ParseJson(R"({"instance":2,"1":"DIMM A"})"));
-    EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":0,"index":0})"))["1"], "");  // string number 0 is no string
+    EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":17,"index":4})")), ParseJson(R"({"instance":2,"1":"","2":""})"))
+        << "string number 0 is no string";
+    for (const char* header : {R"({"type":0,"index":0})", R"({"type":0,"index":1})", R"({"type":0,"index":3})"})
+        EXPECT_EQ(service.Handle(3, header).Status, SmbiosServiceErrors::RequestIndexNotSupportError) << header;
+    EXPECT_EQ(ResultOf(service.Handle(4, R"({"type":0,"index":1})"))["1"], 0x16) << "the length is a byte to read";
     EXPECT_EQ(service.Handle(7, R"({"type":0,"index":20})").Status, SmbiosServiceErrors::RequestIndexNotSupportError);
     EXPECT_EQ(service.Handle(3, R"({"type":0,"index":22})").Status, SmbiosServiceErrors::RequestIndexNotSupportError);
     EXPECT_EQ(service.Handle(3, R"({"type":0})").Status, SmbiosServiceErrors::RequestIndexNotSupportError);

@@ -24,13 +24,16 @@ CorvelGlobalHelper::CorvelGlobalHelper(std::shared_ptr<Access::IDataAccess> data
     if (!dataAccess_) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("dataAccess"));
 }
 
-const std::array<std::regex, 3>& CorvelGlobalHelper::Patterns() {
-    static const std::array<std::regex, 3> patterns{
-        std::regex(std::string(ComponentPatterns[0].Pattern)),
-        std::regex(std::string(ComponentPatterns[1].Pattern)),
-        std::regex(std::string(ComponentPatterns[2].Pattern)),
-    };
-    return patterns;
+bool IdentifierPattern::Matches(std::string_view id) const {
+    if (!id.starts_with(Prefix)) return false;
+    std::string_view rest = id.substr(Prefix.size());
+    if (!NextOneOf.empty()) {
+        if (rest.empty() || NextOneOf.find(rest.front()) == std::string_view::npos) return false;
+        rest.remove_prefix(1);
+    }
+    if (Tail.empty()) return true;
+    // The tail may start anywhere before the first line feed; it holds none itself.
+    return rest.substr(0, rest.find('\n')).find(Tail) != std::string_view::npos;
 }
 
 Access::DeviceList CorvelGlobalHelper::GetDevices(bool refreshCache) {
@@ -47,13 +50,12 @@ Access::DeviceList CorvelGlobalHelper::GetDevices(bool refreshCache) {
 
 CorvelInstallState CorvelGlobalHelper::GetCorvelInstallStateSync(bool refreshCache) {
     const auto devices = GetDevices(refreshCache);
-    const auto& patterns = Patterns();
     std::array<bool, ComponentPatterns.size()> found{};
     std::size_t remaining = found.size();
     for (const auto& device : devices) {
         if (remaining == 0) break;
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (!found[i] && std::regex_search(device->Id(), patterns[i])) {
+            if (!found[i] && ComponentPatterns[i].Pattern.Matches(device->Id())) {
                 found[i] = true;
                 --remaining;
             }
@@ -70,6 +72,11 @@ bool CorvelGlobalHelper::IsDeviceInstalledSync(const DevicePredicate& predicate,
     for (const auto& device : GetDevices(refreshCache))
         if (predicate(*device)) return true;
     return false;
+}
+
+bool CorvelGlobalHelper::IsDeviceInstalledByIdSync(const IdentifierPattern& pattern, bool refreshCache) {
+    return IsDeviceInstalledSync([&pattern](const Data::IDeviceData& d) { return pattern.Matches(d.Id()); },
+                                 refreshCache);
 }
 
 bool CorvelGlobalHelper::IsDeviceInstalledByIdSync(const std::regex& regex, bool refreshCache) {
@@ -91,6 +98,10 @@ std::future<bool> CorvelGlobalHelper::IsCorvelServicesInstalled(bool refreshCach
 
 std::future<bool> CorvelGlobalHelper::IsQxAnalyticsServiceInstalled(bool refreshCache) {
     return IsDeviceInstalledById(qxAnalyticsCompRegex(), refreshCache);
+}
+
+std::future<bool> CorvelGlobalHelper::IsDeviceInstalledById(IdentifierPattern pattern, bool refreshCache) {
+    return OnPool([this, pattern, refreshCache] { return IsDeviceInstalledByIdSync(pattern, refreshCache); });
 }
 
 std::future<bool> CorvelGlobalHelper::IsDeviceInstalledById(std::regex regex, bool refreshCache) {

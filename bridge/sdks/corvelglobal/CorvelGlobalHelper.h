@@ -19,23 +19,44 @@
 
 namespace Qx::Bridge::SDKs::CorvelGlobalSdk {
 
-// One companion component: its flag and the pattern its device instance identifier matches. The
-// patterns are ECMAScript expressions, case-sensitive, "^" anchoring at the start of the identifier;
-// "\\" in them is one literal backslash.
+// The instance-identifier pattern of one companion component. Each is a fixed text at the start of the
+// identifier, then optionally one character out of a set, then optionally a fixed tail anywhere after it
+// on the same line (the ".*" of the expression, which spans anything but a line feed). They are matched
+// with plain string search, in time linear in the identifier and without recursion, so an identifier of
+// any length gives an answer. Matching is case-sensitive.
+struct IdentifierPattern {
+    std::string_view Prefix;
+    std::string_view NextOneOf;  // empty: no character is required after the prefix
+    std::string_view Tail;       // empty: nothing more is required
+
+    bool Matches(std::string_view id) const;
+};
+
+// One companion component: its flag, the name of its pattern, the expression as the system states it
+// ("\\" in it is one literal backslash) and the pattern that matches exactly what the expression does.
 struct ComponentPattern {
     CorvelInstallState Flag;
     std::string_view Field;
-    std::string_view Pattern;
+    std::string_view Expression;
+    IdentifierPattern Pattern;
 };
 
 inline constexpr std::array<ComponentPattern, 3> ComponentPatterns{{
     // the companion driver: an ACPI device QXIC000C or QXIC0003
-    {CorvelInstallState::CorvelDriverInstalled, "corvelDriverHwidRegex", R"(^ACPI\\QXIC000[C3])"},
+    {CorvelInstallState::CorvelDriverInstalled,
+     "corvelDriverHwidRegex",
+     R"(^ACPI\\QXIC000[C3])",
+     {R"(ACPI\QXIC000)", "C3", ""}},
     // the companion services: a software device of the driver enumerator named CorvelSoftware
-    {CorvelInstallState::CorvelServicesInstalled, "corvelCompRegex", R"(^SWD\\DRIVERENUM\\.*CorvelSoftware)"},
+    {CorvelInstallState::CorvelServicesInstalled,
+     "corvelCompRegex",
+     R"(^SWD\\DRIVERENUM\\.*CorvelSoftware)",
+     {R"(SWD\DRIVERENUM\)", "", "CorvelSoftware"}},
     // the analytics component: a software device of the driver enumerator named QXAnalyticsSoftware
-    {CorvelInstallState::QxAnalyticsServiceInstalled, "qxAnalyticsCompRegex",
-     R"(^SWD\\DRIVERENUM\\.*QXAnalyticsSoftware)"},
+    {CorvelInstallState::QxAnalyticsServiceInstalled,
+     "qxAnalyticsCompRegex",
+     R"(^SWD\\DRIVERENUM\\.*QXAnalyticsSoftware)",
+     {R"(SWD\DRIVERENUM\)", "", "QXAnalyticsSoftware"}},
 }};
 
 class CorvelGlobalHelper {
@@ -46,21 +67,22 @@ public:
     CorvelGlobalHelper();
     explicit CorvelGlobalHelper(std::shared_ptr<Access::IDataAccess> dataAccess);
 
-    // The compiled patterns of ComponentPatterns, built once for all helpers, in the table's order.
-    static const std::array<std::regex, 3>& Patterns();
-    static const std::regex& corvelDriverHwidRegex() { return Patterns()[0]; }
-    static const std::regex& corvelCompRegex() { return Patterns()[1]; }
-    static const std::regex& qxAnalyticsCompRegex() { return Patterns()[2]; }
+    static constexpr const IdentifierPattern& corvelDriverHwidRegex() { return ComponentPatterns[0].Pattern; }
+    static constexpr const IdentifierPattern& corvelCompRegex() { return ComponentPatterns[1].Pattern; }
+    static constexpr const IdentifierPattern& qxAnalyticsCompRegex() { return ComponentPatterns[2].Pattern; }
 
     std::future<CorvelInstallState> GetCorvelInstallState(bool refreshCache);
     std::future<bool> IsCorvelDriverInstalled(bool refreshCache);
     std::future<bool> IsCorvelServicesInstalled(bool refreshCache);
     std::future<bool> IsQxAnalyticsServiceInstalled(bool refreshCache);
+    std::future<bool> IsDeviceInstalledById(IdentifierPattern pattern, bool refreshCache);
+    // A caller's own expression (std::regex, whose matcher recurses once per character it consumes).
     std::future<bool> IsDeviceInstalledById(std::regex regex, bool refreshCache);
     std::future<bool> IsDeviceInstalled(DevicePredicate predicate, bool refreshCache);
 
     // The synchronous cores. A failed enumeration throws and leaves the cache as it was.
     CorvelInstallState GetCorvelInstallStateSync(bool refreshCache);
+    bool IsDeviceInstalledByIdSync(const IdentifierPattern& pattern, bool refreshCache);
     bool IsDeviceInstalledByIdSync(const std::regex& regex, bool refreshCache);
     bool IsDeviceInstalledSync(const DevicePredicate& predicate, bool refreshCache);
 

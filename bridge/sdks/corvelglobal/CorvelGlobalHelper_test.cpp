@@ -62,6 +62,9 @@ TEST(CorvelGlobalHelper, ClassifiesDeviceListsByInstanceIdentifier) {
         {"anchored at the start", {R"(ROOT\ACPI\QXIC000C)", R"(X\SWD\DRIVERENUM\CorvelSoftware)"}, 0},
         {"services need the driver enumerator prefix", {R"(SWD\OTHERENUM\CorvelSoftware)"}, 0},
         {"services right after the prefix", {R"(SWD\DRIVERENUM\CorvelSoftware)"}, 2},
+        {"the tail on the prefix's line only", {"SWD\\DRIVERENUM\\x\nCorvelSoftware"}, 0},
+        {"a line feed after the tail", {"SWD\\DRIVERENUM\\QXAnalyticsSoftware\nx"}, 4},
+        {"the prefix alone", {R"(SWD\DRIVERENUM\)", R"(ACPI\QXIC000)"}, 0},
         {"driver and services", {Unrelated, Driver, Services}, 3},
         {"analytics alone", {Analytics}, 4},
         {"services and analytics", {Analytics, Services}, 6},
@@ -69,6 +72,12 @@ TEST(CorvelGlobalHelper, ClassifiesDeviceListsByInstanceIdentifier) {
         {"all three, repeated", {Driver, Driver, Services, Analytics, Services}, 7},
     };
     for (const auto& c : cases) {
+        // Each pattern answers what the system's expression answers.
+        for (const auto& component : ComponentPatterns)
+            for (const auto& id : c.ids)
+                EXPECT_EQ(component.Pattern.Matches(id),
+                          std::regex_search(id, std::regex(std::string(component.Expression))))
+                    << component.Field << " on " << id;
         auto access = std::make_shared<FakeDataAccess>();
         access->SetIds(c.ids);
         CorvelGlobalHelper helper(access);
@@ -129,6 +138,8 @@ TEST(CorvelGlobalHelper, ChecksAnyExpressionOrPredicate) {
     CorvelGlobalHelper helper(access);
     EXPECT_FALSE(helper.IsDeviceInstalledById(std::regex("^USB\\\\"), false).get());
     EXPECT_TRUE(helper.IsDeviceInstalledById(std::regex("DEV_A0F0"), false).get());
+    EXPECT_TRUE(helper.IsDeviceInstalledById(IdentifierPattern{"PCI\\", "V", "DEV_A0F0"}, false).get());
+    EXPECT_FALSE(helper.IsDeviceInstalledById(IdentifierPattern{"PCI\\", "D", ""}, false).get());
     EXPECT_TRUE(helper.IsDeviceInstalled([](const Data::IDeviceData& d) { return d.IsEnabled(); }, false).get());
     EXPECT_FALSE(helper.IsDeviceInstalled([](const Data::IDeviceData& d) { return d.IsDefault(); }, false).get());
     EXPECT_EQ(access->Enumerations(), 1);
@@ -172,6 +183,20 @@ TEST_F(MachineProfile, DevicesComeFromTheProfileTheEnvironmentNames) {
     CorvelGlobalHelper helper;
     EXPECT_EQ(helper.GetCorvelInstallState(true).get(),
               CorvelInstallState::CorvelDriverInstalled | CorvelInstallState::QxAnalyticsServiceInstalled);
+}
+
+TEST_F(MachineProfile, AMegabyteIdentifierIsClassifiedLikeAnyOther) {
+    const std::string filler(1 << 20, 'x');
+    Velmo::Platform::Json devices = Velmo::Platform::Json::array();
+    for (const std::string& id : {R"(SWD\DRIVERENUM\)" + filler, R"(SWD\DRIVERENUM\)" + filler + "QXAnalyticsSoftware",
+                                  R"(ACPI\QXIC0003)" + filler})
+        devices.push_back({{"id", id}});
+    Velmo::Testing::EnvVar env(Access::DataAccess::ProfileVariable,
+                               Write(Velmo::Platform::Json{{"devices", devices}}.dump()));
+    CorvelGlobalHelper helper;
+    EXPECT_EQ(helper.GetCorvelInstallState(true).get(),
+              CorvelInstallState::CorvelDriverInstalled | CorvelInstallState::QxAnalyticsServiceInstalled);
+    EXPECT_FALSE(helper.IsCorvelServicesInstalled(false).get());
 }
 
 TEST_F(MachineProfile, NoProfileOrNoDevicesMeansNoDeviceNodes) {

@@ -55,9 +55,9 @@ std::int32_t InstanceCount(const Json& result) {
     auto it = result.find("instance");
     if (it == result.end() || it->is_null()) throw JsonRecordError("The result has no instance count.");
     auto count = ConvertResultValue(*it, ResultKind::Int32).get<std::int32_t>();
-    // A count is never believed beyond what the result holds, so a hostile reply cannot make a huge list.
-    if (count > 0 && static_cast<std::size_t>(count) > result.size())
-        throw JsonRecordError("The instance count is larger than the result holds.");
+    // Instances the result leaves out are absent entries, but no SMBIOS table holds more structures of one
+    // type than MaxInstanceCount: a larger count is refused, so a hostile reply cannot make a huge list.
+    if (count > MaxInstanceCount) throw JsonRecordError("The instance count is larger than an SMBIOS table can hold.");
     return count;
 }
 

@@ -5,8 +5,8 @@
 // Each operation is a row: Op(args...) gives a std::future (the open runs on the calling thread) and
 // Op.Run(args...) is the synchronous core for work already on the pool. The runner's failures are
 // HsaClientExceptions (a service status as code). The six instance reads re-raise a failure of their own
-// reading of "result" (no object, no or a non-numeric "instance", a count larger than the members the
-// result holds, a missing instance, a value outside its width, text that is not Base64) as an
+// reading of "result" (no object, no or a non-numeric "instance", a count above 65,535, a missing
+// instance where the read needs one, a value outside its width, text that is not Base64) as an
 // HsaClientException with the failure's message and the default code. The raw read's decoding failure
 // reaches the caller as a JsonRecordError.
 #include <cstdint>
@@ -42,8 +42,9 @@ std::uint16_t WordOf(const Json* member);
 std::uint32_t DWordOf(const Json* member);
 std::uint64_t QWordOf(const Json* member);
 
-// The members "1" to "instance" of the result, each converted; never more entries than the result has
-// members.
+// The members "1" to "instance" of the result, each converted. A count above MaxInstanceCount (more
+// structures of one type than an SMBIOS table can hold) fails.
+inline constexpr std::int32_t MaxInstanceCount = 65535;
 const Json& InstanceMember(const Json& result, std::int32_t i);
 std::int32_t InstanceCount(const Json& result);
 

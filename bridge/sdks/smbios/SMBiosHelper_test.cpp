@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -97,14 +98,23 @@ TEST_F(SMBiosHelperTest, AMissingInstanceIsAnAbsentStringButFailsANumber) {
     EXPECT_TRUE(Sm::ReadString(1, 4).get().empty());
 }
 
-TEST_F(SMBiosHelperTest, AnInstanceCountBeyondTheResultsMembersFailsAtOnce) {
-    // Two members ("instance" and "1") allow a count of two, not three; a huge count fails the same way.
+TEST_F(SMBiosHelperTest, InstancesTheResultLeavesOutAreAbsentUpToTheLargestCountATableCanHold) {
     AnswerResult(Module, 3, R"({"instance":3,"1":"a"})");
-    ExpectReadFailure(HsaFailureOf(Sm::ReadString(1, 4)), "The instance count is larger than the result holds.");
-    AnswerResult(Module, 3, R"({"instance":2147483647,"1":"a"})");
-    ExpectReadFailure(HsaFailureOf(Sm::ReadString(1, 4)), "The instance count is larger than the result holds.");
-    AnswerResult(Module, 2, R"({"instance":"2147483647"})");
-    ExpectReadFailure(HsaFailureOf(Sm::ReadType(1)), "The instance count is larger than the result holds.");
+    EXPECT_THAT(Sm::ReadString(1, 4).get(), ElementsAre("a", std::nullopt, std::nullopt));
+    AnswerResult(Module, 3, R"({"instance":2})");
+    EXPECT_THAT(Sm::ReadString(1, 4).get(), ElementsAre(std::nullopt, std::nullopt));
+    AnswerResult(Module, 3, R"({"instance":65535})");
+    auto all = Sm::ReadString(1, 4).get();
+    EXPECT_EQ(all.size(), 65535u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), std::nullopt), 65535);
+    // Beyond it the count fails through the wrapper, before any list is made.
+    for (const char* count : {"65536", "2147483647", "\"65536\""}) {
+        AnswerResult(Module, 3, std::string(R"({"instance":)") + count + R"(,"1":"a"})");
+        ExpectReadFailure(HsaFailureOf(Sm::ReadString(1, 4)),
+                          "The instance count is larger than an SMBIOS table can hold.");
+    }
+    AnswerResult(Module, 2, R"({"instance":65536})");
+    ExpectReadFailure(HsaFailureOf(Sm::ReadType(1)), "The instance count is larger than an SMBIOS table can hold.");
 }
 
 TEST_F(SMBiosHelperTest, UnreadableResultsFailThroughTheWrapperAndStatusesWithTheirText) {

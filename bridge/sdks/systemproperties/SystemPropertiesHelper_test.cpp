@@ -91,13 +91,15 @@ TEST(SystemPropertiesRegistration, UnregistrationsDropTheDelayOnlyForServicesOld
         R"({"powerEventType":7,"eventAction":2,"commandParams":{"packageFamilyName":"Velmo.Tests_pfn",)"
         R"("appServiceName":"Qx.Kaviro.MachineEventHandler","payload":{"command":"PBT_APMRESUMESUSPEND"}}})";
     struct Case {
-        const char* version;
+        const char* serverInfo;
         bool keeps;
-    } cases[] = {{"1.21", true},      {"1.21.0.0", true}, {"2.0", true},
-                 {"1.20.9.9", false}, {"0.9", false},     {"0.99", false}};
+    } cases[] = {{R"({"Version":"1.21"})", true},      {R"({"Version":"1.21.0.0"})", true},
+                 {R"({"Version":"2.0"})", true},       {R"({"Version":"1.22","Build":5})", true},
+                 {R"({"Version":"1.20.9.9"})", false}, {R"({"Version":"0.9"})", false},
+                 {R"({"Version":"0.99"})", false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.version);
-        Service svc(std::string(R"({"Version":")") + c.version + "\"}");
+        SCOPED_TRACE(c.serverInfo);
+        Service svc(c.serverInfo);
         svc.Start();
         SystemPropertiesHelper::UnregisterPowerEvent(PowerEvent::PBT_APMRESUMESUSPEND,
                                                      EventAction::AppServiceNotification_Action,
