@@ -2,8 +2,8 @@
 // The connection scheme both native clients share (the endpoints' RpcClient and the programmable-key
 // client): two pointer-size handle cells that the library's open fills, allocated at the first open and
 // released at every close; the open flag that a zero status sets and every close clears; and the lock
-// that serialises open, close and the reading of the handles. The library's open and close are called here
-// only, through the calls the client gives, with the library's own parameters in its own order.
+// that serialises open, close and the reading of the handles. The libraries' open and close are called here
+// only: both tables have them with the same parameters in the same order.
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -19,28 +19,32 @@ public:
     NativeConnection& operator=(const NativeConnection&) = delete;
 
     // Under the lock: allocates the cells that are missing (none when memory is short: nothing is called),
-    // then gives 0 at once when open; otherwise the status of open(bindingCell, contextCell), which runs
-    // under the lock, and the connection is open when it is 0.
-    template <class Open>
-    std::optional<std::int32_t> Connect(Open&& open) {
+    // then gives 0 at once when open; otherwise the status of the library's OpenRpcConnection(endpoint,
+    // clientId, serverInfoSize, serverInfo, bindingCell, contextCell), after which opened(status) runs,
+    // still under the lock, and the connection is open when the status is 0.
+    template <class Library, class Opened>
+    std::optional<std::int32_t> Connect(const Library& library, const char16_t* endpoint, const char16_t* clientId,
+                                        std::int32_t serverInfoSize, char16_t* serverInfo, Opened&& opened) {
         std::lock_guard lock(lock_);
         if (!binding_) binding_ = new (std::nothrow) void*(nullptr);
         if (!context_) context_ = new (std::nothrow) void*(nullptr);
         if (!binding_ || !context_) return std::nullopt;
         if (open_) return 0;
-        std::int32_t status = open(binding_, context_);
+        std::int32_t status =
+            library.OpenRpcConnection(endpoint, clientId, serverInfoSize, serverInfo, binding_, context_);
+        opened(status);
         open_ = status == 0;
         return status;
     }
 
-    // Under the lock: when open, the status of close(bindingCell, contextCell) and the connection is closed
-    // whatever it says; 0 otherwise. The cells are released in every case.
-    template <class Close>
-    std::int32_t Disconnect(Close&& close) {
+    // Under the lock: when open, the status of the library's CloseRpcConnection(bindingCell, contextCell) and
+    // the connection is closed whatever it says; 0 otherwise. The cells are released in every case.
+    template <class Library>
+    std::int32_t Disconnect(const Library& library) {
         std::lock_guard lock(lock_);
         std::int32_t status = 0;
         if (open_) {
-            status = close(binding_, context_);
+            status = library.CloseRpcConnection(binding_, context_);
             open_ = false;
         }
         Release();

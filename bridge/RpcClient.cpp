@@ -105,22 +105,22 @@ RpcClient::~RpcClient() { CloseConnection(); }
 NativeMethods RpcClient::Methods() const { return methods_ ? *methods_ : NativeMethods::Default(); }
 
 std::int32_t RpcClient::OpenConnection() {
-    auto status = connection_.Connect([this](void** binding, void** context) {
-        char16_t serverInfo[ServerInfoMaxSize + 1] = {};
-        std::int32_t opened = Methods().OpenRpcConnection(endpoint16_.c_str(), clientId16_.c_str(), ServerInfoMaxSize,
-                                                          serverInfo, binding, context);
-        serverInfo[ServerInfoMaxSize] = u'\0';
-        if (opened == 0 && serverInfo[0] != u'\0') {
-            try {
-                rpcServerInfo_ = ServerInfoConverter::ReadJson(::Velmo::Platform::ParseJson(Utf16ToUtf8(serverInfo)));
-            } catch (const std::exception& e) {
-                logger_->Error(Text::FormatSlots("Deserializing ServerInfo json failed with message: {0}", {e.what()}));
-                rpcServerInfo_.reset();
+    char16_t serverInfo[ServerInfoMaxSize + 1] = {};
+    auto status = connection_.Connect(
+        Methods(), endpoint16_.c_str(), clientId16_.c_str(), ServerInfoMaxSize, serverInfo, [&](std::int32_t opened) {
+            serverInfo[ServerInfoMaxSize] = u'\0';
+            if (opened == 0 && serverInfo[0] != u'\0') {
+                try {
+                    rpcServerInfo_ =
+                        ServerInfoConverter::ReadJson(::Velmo::Platform::ParseJson(Utf16ToUtf8(serverInfo)));
+                } catch (const std::exception& e) {
+                    logger_->Error(
+                        Text::FormatSlots("Deserializing ServerInfo json failed with message: {0}", {e.what()}));
+                    rpcServerInfo_.reset();
+                }
             }
-        }
-        logger_->Info(StatusLine("RpcClient.OpenRpcConnection returning with status ", opened));
-        return opened;
-    });
+            logger_->Info(StatusLine("RpcClient.OpenRpcConnection returning with status ", opened));
+        });
     if (!status) {
         logger_->Error(ClientErrorText(ClientErrors::OutOfMemory));
         return ClientErrors::OutOfMemory;
@@ -229,8 +229,7 @@ std::future<RpcClientResult> RpcClient::ExecuteCommandAsync(std::string serviceP
 }
 
 std::int32_t RpcClient::CloseConnection() {
-    std::int32_t status = connection_.Disconnect(
-        [this](void** binding, void** context) { return Methods().CloseRpcConnection(binding, context); });
+    std::int32_t status = connection_.Disconnect(Methods());
     logger_->Info(StatusLine("RpcClient.CloseRpcConnection returning with status ", status));
     return status;
 }

@@ -40,22 +40,17 @@ RpcClient::RpcClient(std::string endpoint, std::shared_ptr<const NativeMethods> 
 RpcClient::~RpcClient() { CloseConnection(); }
 
 std::int32_t RpcClient::OpenConnection() {
-    auto status = connection_.Connect([this](void** binding, void** context) {
-        // The buffer's content is not used.
-        std::vector<char16_t> serverInfo(ServerInfoMaxSize, u'\0');
-        std::u16string endpoint = Utf8ToUtf16(endpoint_);
-        std::u16string clientId = Utf8ToUtf16(clientId_);
-        return methods_->OpenRpcConnection(endpoint.c_str(), clientId.c_str(), ServerInfoMaxSize, serverInfo.data(),
-                                           binding, context);
-    });
+    // The buffer's content is not used.
+    std::vector<char16_t> serverInfo(ServerInfoMaxSize, u'\0');
+    std::u16string endpoint = Utf8ToUtf16(endpoint_);
+    std::u16string clientId = Utf8ToUtf16(clientId_);
+    auto status = connection_.Connect(*methods_, endpoint.c_str(), clientId.c_str(), ServerInfoMaxSize,
+                                      serverInfo.data(), [](std::int32_t) {});
     if (!status) throw std::bad_alloc();
     return *status;
 }
 
-std::int32_t RpcClient::CloseConnection() {
-    return connection_.Disconnect(
-        [this](void** binding, void** context) { return methods_->CloseRpcConnection(binding, context); });
-}
+std::int32_t RpcClient::CloseConnection() { return connection_.Disconnect(*methods_); }
 
 template <class Call>
 RpcClientResult RpcClient::ReadText(Call&& call) {
