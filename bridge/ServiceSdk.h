@@ -255,32 +255,10 @@ std::string MessageOf(const Request& request) {
         return JsonRecord::Serialize(request.ToJson());
 }
 
-// A command whose message is a request record made from the call's arguments.
-template <const ServiceDeclaration& S, class T, class Request>
-struct RequestCommand {
-    std::uint32_t Id;
-
-    template <class E>
-    constexpr explicit RequestCommand(E id) : Id(CommandId(id)) {}
-
-    template <class... A>
-    std::future<T> operator()(A&&... args) const {
-        std::string message;
-        try {
-            message = MessageOf(Request(std::forward<A>(args)...));
-        } catch (...) {
-            return Utils::FailedFuture<T>(std::current_exception());
-        }
-        return ServiceSdk<S>::template RunAsync<T>(Id, std::move(message));
-    }
-    template <class... A>
-    T Run(A&&... args) const {
-        return ServiceSdk<S>::template Run<T>(Id, MessageOf(Request(std::forward<A>(args)...)));
-    }
-};
-
 // A request command during which the service pushes texts (progress, events) to the caller's callback:
-// Op(callback, args...). The callback runs on the client's thread while the command runs.
+// Op(callback, args...) builds Request(args...) on the calling thread (a validation failure fails the
+// future) and sends it as MessageOf gives it. The callback runs on the client's thread while the command
+// runs.
 template <const ServiceDeclaration& S, class T, class Request>
 struct ProgressCommand {
     std::uint32_t Id;
@@ -302,6 +280,22 @@ struct ProgressCommand {
     T Run(RpcProgressCallback callback, A&&... args) const {
         return ServiceSdk<S>::template Run<T>(
             Invocation{Id, MessageOf(Request(std::forward<A>(args)...)), std::move(callback)});
+    }
+};
+
+// A command whose message is a request record made from the call's arguments: Op(args...).
+template <const ServiceDeclaration& S, class T, class Request>
+struct RequestCommand : private ProgressCommand<S, T, Request> {
+    template <class E>
+    constexpr explicit RequestCommand(E id) : ProgressCommand<S, T, Request>(id) {}
+
+    template <class... A>
+    std::future<T> operator()(A&&... args) const {
+        return ProgressCommand<S, T, Request>::operator()({}, std::forward<A>(args)...);
+    }
+    template <class... A>
+    T Run(A&&... args) const {
+        return ProgressCommand<S, T, Request>::Run({}, std::forward<A>(args)...);
     }
 };
 
