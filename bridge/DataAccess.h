@@ -49,8 +49,7 @@ public:
         }
         if (reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return done(std::move(reply));
         auto pending = std::make_shared<std::future<Reply>>(std::move(reply));
-        ::Velmo::Platform::ThreadPool::Default().Submit(
-            [pending, done = std::move(done)] { done(std::move(*pending)); });
+        ::Velmo::Platform::ThreadPool::Default().Submit([pending, done] { done(std::move(*pending)); });
     }
 
     // The command's reply turned into the result by `read`, in a future that is ready once `read` has run:

@@ -160,22 +160,6 @@ public:
         return future;
     }
 
-    // The core of the asynchronous forms: hands the outcome, a ready future of T, to `done` where the
-    // command ends (on the pool), or on the calling thread when it ended before (a failed open).
-    template <class T>
-    static void Start(Invocation invocation, std::function<void(std::future<T>)> done) {
-        try {
-            auto c = client();
-            if (std::int32_t status = Open(); status != 0)
-                return done(Utils::CompletedFuture([&] { return Read<T>(RpcClientResult{status, std::nullopt}); }));
-            ::Velmo::Platform::ThreadPool::Default().Submit(
-                [c = std::move(c), invocation = std::move(invocation), done = std::move(done)] {
-                    done(Utils::CompletedFuture([&] { return Finish<T>(*c, invocation); }));
-                });
-        } catch (...) {  // the open failed, or the first use of the static state did (no package identity)
-            done(Utils::FailedFuture<T>(std::current_exception()));
-        }
-    }
     template <class T, class F>
     static auto Run(const Invocation& invocation, F read) {
         return read(Run<T>(invocation));
@@ -194,6 +178,28 @@ public:
     template <class T, class F>
     static auto Run(std::uint32_t command, std::string_view message, std::string_view operation, F read) {
         return Wrapped(operation, read, Run<T>(command, message));
+    }
+
+    // The core of the asynchronous forms: hands the outcome, a ready future of T, to `done` where the
+    // command ends (on the pool), or on the calling thread when it ended before (a failed open).
+    template <class T>
+    static void Start(Invocation invocation, const std::function<void(std::future<T>)>& done) {
+        std::future<T> outcome;
+        try {
+            auto c = client();
+            std::int32_t status = Open();
+            if (status == 0) {
+                ::Velmo::Platform::ThreadPool::Default().Submit(
+                    [c = std::move(c), invocation = std::move(invocation), done] {
+                        done(Utils::CompletedFuture([&] { return Finish<T>(*c, invocation); }));
+                    });
+                return;
+            }
+            outcome = Utils::CompletedFuture([&] { return Read<T>(RpcClientResult{status, std::nullopt}); });
+        } catch (...) {  // the open failed, or the first use of the static state did (no package identity)
+            outcome = Utils::FailedFuture<T>(std::current_exception());
+        }
+        done(std::move(outcome));
     }
 
 private:
