@@ -10,6 +10,7 @@
 #include "framework/lifecycle/LifecycleLibrary.h"
 #include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
+#include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/ApplicationView.h"
 #include "platform/winrt/BackgroundTaskInstance.h"
 #include "platform/winrt/Environment.h"
@@ -69,7 +70,7 @@ void App::OnLaunched(const WinRT::LaunchActivatedEventArgs& e) {
     ReactApplication::OnLaunched(e);
     auto frame = std::dynamic_pointer_cast<WinRT::Frame>(WinRT::Window::Current().Content());
     frame->Navigate(WinRT::PageType::Of<MainPage>(), e.Arguments());
-    AppFramework::AppLifecycle::LifecycleLibrary::OnLaunched(e);
+    RecordLaunch(e);
     Suspending.Add(
         [this](WinRT::Application& sender, const WinRT::SuspendingEventArgs& args) { OnSuspending(sender, args); });
     if (InstanceSettings().UseDeveloperSupport) {
@@ -79,6 +80,19 @@ void App::OnLaunched(const WinRT::LaunchActivatedEventArgs& e) {
             Text::FormatSlots("{0}.{1}.{2}.{3}",
                               {Text::UInt(v.Major), Text::UInt(v.Minor), Text::UInt(v.Build), Text::UInt(v.Revision)}));
     }
+}
+
+void App::RecordLaunch(const WinRT::LaunchActivatedEventArgs& e) {
+    // On the settings queue, after the page's first-run decision and before any settings call of the
+    // JavaScript: the launch neither waits for the settings file nor fails with it.
+    WinRT::ApplicationData::SettingsQueue().Post([args = std::make_shared<WinRT::LaunchActivatedEventArgs>(e)] {
+        try {
+            AppFramework::AppLifecycle::LifecycleLibrary::OnLaunched(*args);
+        } catch (const std::exception& error) {
+            ::Velmo::Platform::DiagnosticConsole::WriteLine(std::string("velmo: the launch could not be recorded: ") +
+                                                            error.what());
+        }
+    });
 }
 
 void App::NavigateRootFrameToMainPage() {

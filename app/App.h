@@ -38,6 +38,8 @@ public:
 
 private:
     void NavigateRootFrameToMainPage();
+    // The launch record of the lifecycle library, written on the settings queue.
+    static void RecordLaunch(const WinRT::LaunchActivatedEventArgs& e);
     void OnTaskCanceled(const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task,
                         WinRT::BackgroundTaskCancellationReason reason);
     bool componentLoaded_ = false;

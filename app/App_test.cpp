@@ -27,8 +27,11 @@ struct AppHost {
     WinRT::ApplicationHost host{
         [](const WinRT::ApplicationInitializationCallbackParams&) { return std::make_shared<App>(); }};
     App& app() { return static_cast<App&>(*host.App()); }
+    // A launch, with the settings work it queued and the first-run choice that work brings back to the page.
     void Launch(std::string arguments = "") {
         host.Activate(std::make_shared<WinRT::LaunchActivatedEventArgs>(std::move(arguments)));
+        WinRT::ApplicationData::SettingsQueue().WaitIdle();
+        Flush();
     }
     std::shared_ptr<WinRT::Frame> RootFrame() {
         return std::dynamic_pointer_cast<WinRT::Frame>(WinRT::Window::Current().Content());
@@ -123,6 +126,7 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "NotificationsModule",
                                               "AppServiceModule",
                                               "AudioControlModule",
+                                              "AudioModule",
                                               "WindowsRegistryModule",
                                               "FileSystemModule",
                                               "SmbiosModule",

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "audio/AudioModule.h"
+#include "audio/systemvolume/AudioModule.h"
 #include "framework/appservice/AppServiceModule.h"
 #include "framework/camerainfo/CameraInfoModule.h"
 #include "framework/deviceinfo/DeviceInfoModule.h"
@@ -64,7 +65,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 33 */ &AF::ES::CryptographyUtility::MakeReactPackageProvider,
     /* 34 */ "QX.AppFramework.Auth.ReactPackageProvider",
     /* 35 */ "QX.AF.ES.Global.ReactPackageProvider",
-    /* 36 */ "QX.AppFramework.Audio.ReactPackageProvider",
+    /* 36 */ &AppFramework::Audio::MakeReactPackageProvider,
     /* 37 */ "QX.AF.ES.Registration.ReactPackageProvider",
     /* 38 */ &AF::ES::WMI::MakeReactPackageProvider,
     /* 39 */ "RNSplashScreen.ReactPackageProvider",

@@ -8,6 +8,7 @@
 #include "platform/core/DiagnosticConsole.h"
 #include "platform/winrt/ApiInformation.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/ApplicationView.h"
 #include "platform/winrt/FullTrustProcessLauncher.h"
 #include "platform/winrt/SystemInformation.h"
@@ -21,7 +22,6 @@ MainPage::MainPage() {
     auto app = std::dynamic_pointer_cast<App>(WinRT::Application::Current());
     if (!app) throw std::logic_error("The main page needs the running application object.");
     reactRootView.ReactNativeHost(app->HostPtr());
-    ApplyBindings();
     Loaded.Add([this](const WinRT::UIElement& sender, const WinRT::RoutedEventArgs& e) { OnLoaded(sender, e); });
 }
 
@@ -31,13 +31,30 @@ void MainPage::InitializeComponent() {
 }
 
 void MainPage::CheckFirstRun() {
-    if (WinRT::SystemInformation::IsFirstRun()) {
+    if (auto decided = WinRT::SystemInformation::FirstRunIfDecided()) return ApplyFirstRun(*decided);
+    auto ui = WinRT::Window::Current().DispatcherPtr();
+    std::weak_ptr<Self> self = self_;
+    WinRT::ApplicationData::SettingsQueue().Post([ui, self] {
+        // Settings that cannot be used show the ring; the launch record queued next reports why.
+        bool firstRun = false;
+        try {
+            firstRun = WinRT::SystemInformation::IsFirstRun();
+        } catch (const std::exception&) {}
+        ui->Post([self, firstRun] {
+            if (auto s = self.lock()) s->page->ApplyFirstRun(firstRun);
+        });
+    });
+}
+
+void MainPage::ApplyFirstRun(bool firstRun) {
+    if (firstRun) {
         ShowProgressRing = false;
         ShowLottie = "Visible";
     } else {
         ShowProgressRing = true;
         ShowLottie = "Collapsed";
     }
+    ApplyBindings();
 }
 
 void MainPage::ApplyBindings() {

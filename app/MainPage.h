@@ -35,6 +35,9 @@ public:
     ProgressRing progress1;
     AnimatedVisualPlayer LottiePlayer;
 
+    // Sets ShowLottie and ShowProgressRing from the first-run flag and applies the page's bindings. The flag
+    // comes from the local settings; until this process has decided it, it is read on the settings queue and
+    // the choice is applied on the UI thread once known, so a locked settings file does not hold the page.
     void CheckFirstRun();
     void ChangeTitleBarStyle();
     void OnLoaded(const WinRT::UIElement& sender, const WinRT::RoutedEventArgs& e);
@@ -44,7 +47,13 @@ public:
 
 private:
     void InitializeComponent();
+    void ApplyFirstRun(bool firstRun);
     void ApplyBindings();
+    // Held by the page; a first-run choice that arrives later reaches the page only while it lives.
+    struct Self {
+        MainPage* page;
+    };
+    std::shared_ptr<Self> self_ = std::make_shared<Self>(Self{this});
     std::shared_ptr<WinRT::AsyncAction> fullTrustLaunch_;
 };
 

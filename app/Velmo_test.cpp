@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include <sqlite3.h>
+
 #include "app/Program.h"
 #include "platform/core/PendingWork.h"
 #include "platform/json/Json.h"
@@ -94,6 +96,11 @@ public:
     void CloseInput() {
         if (toChild_ >= 0) close(toChild_);
         toChild_ = -1;
+    }
+    // The reader of standard output goes away.
+    void CloseOutput() {
+        if (fromChild_ >= 0) close(fromChild_);
+        fromChild_ = -1;
     }
     // The next line of standard output; nothing at its end or after 60 s.
     std::optional<std::string> ReadLine() {
@@ -249,6 +256,45 @@ TEST_F(Velmo, ASettingWrittenIsReadBackByANewProcessAlsoAfterTheWriterWasKilled)
     EXPECT_EQ(reader.Call(1, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
 }
 
+TEST_F(Velmo, ADamagedSettingsFileIsMovedAsideAndSettingsWork) {
+    const std::string garbage(3000, '#');
+    std::ofstream(data.Path() / "settings.db", std::ios::binary) << garbage;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "LocalAppSettingsModule", "setItem", {"theme", "dark"})["result"], nullptr);
+    EXPECT_EQ(v.Call(2, "LocalAppSettingsModule", "getItem", {"theme"})["result"], "dark");
+    EXPECT_EQ(v.Call(3, "LocalAppSettingsModule", "getItem", {"app-lifecycle/entry-point"})["result"], "WindowsLaunch");
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path()))
+        if (entry.path().filename().string().rfind("settings.db.damaged-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+    EXPECT_NE(v.Stderr().find("moved to " + aside[0].string()), std::string::npos) << v.Stderr();
+}
+
+TEST_F(Velmo, ASettingsFileLockedByAnotherProcessHoldsOnlyTheSettingsCalls) {
+    {
+        ::Velmo::Platform::WinRT::ApplicationData store(data.Path());
+        store.LocalSettings().Values().Insert("theme", ::Velmo::Platform::WinRT::PropertyValue::CreateString("dark"));
+    }
+    // Locked before velmo starts, so that velmo cannot even open it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data.Path() / "settings.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(
+            other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; CREATE TABLE lock(x); INSERT INTO lock VALUES(1);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    VelmoProcess v(env);
+    v.Send(Json({{"id", 1}, {"module", "LocalAppSettingsModule"}, {"method", "getItem"}, {"args", {"theme"}}}).dump());
+    v.Send(Json({{"id", 2}, {"module", "RNFileSystemModule"}, {"method", "exists"}, {"args", {"x"}}}).dump());
+    auto first = Json::parse(v.ReadLine().value_or("null"));
+    EXPECT_EQ(first["id"], 2) << "the settings call held the bridge: " << first.dump();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(v.Answer(1)["result"], "dark");
+}
+
 TEST_F(Velmo, CloseByUserEndsTheProcessWithStatus0AfterItsAnswer) {
     VelmoProcess v(env);
     EXPECT_EQ(v.Call(1, "LifecycleModule", "closeByUser")["result"], nullptr);
@@ -342,6 +388,30 @@ TEST_F(Velmo, SimulateRequestsChangeTheAudioHardwareAndItsEventsArrive) {
     EXPECT_EQ(v.Wait(), 0);
 }
 
+TEST_F(Velmo, TheSoundEffectsEngineAndTheMasterVolumeOfTheSampleMachine) {
+    env["VELMO_MACHINE_PROFILE"] = VELMO_SAMPLE_PROFILE;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "AudioControlModule", "Init")["result"], true);
+    EXPECT_EQ(v.Call(2, "AudioControlModule", "InitSR")["result"],
+              (Json{{"IsPowerOn", false}, {"IsAPIInitialized", true}}));
+    // The default speakers' next notification binds the engine to them, which the engine announces.
+    v.Send(R"({"id":3,"simulate":{"audio":"setDevice","id":"{0.0.0.00000000}.{4b1f3a52-8d0e-4c7a-9e61-2f5b7c8d9a01}",)"
+           R"("property":"IsPlugged","value":false}})");
+    EXPECT_EQ(v.Answer(3)["result"], true);
+    auto engine = v.WaitEvent("Capture_Equalizer_Changed");
+    ASSERT_TRUE(engine) << v.Stderr();
+    EXPECT_EQ((*engine)["args"][0]["contentType"], "Music");
+    EXPECT_EQ(v.Call(4, "AudioModule", "setDeviceVolume", {62.5})["result"], false);
+    EXPECT_EQ(v.Call(5, "AudioModule", "getDeviceVolume")["result"], 62.5);
+    // The master volume is the default speakers' volume, which the audio control module lists.
+    auto list = v.Call(6, "AudioControlModule", "GetRenderList")["result"]["RenderDeviceList"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]["volume"], 62.5);
+    EXPECT_EQ(list[1]["mute"], false);
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+}
+
 TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
     auto trace = data.Path() / "trace.jsonl";
     env["VELMO_TRACE_FILE"] = trace.string();
@@ -397,6 +467,26 @@ TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
     EXPECT_EQ(v.Wait(), 0);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& l : lines) EXPECT_TRUE(::Velmo::Platform::TryParseJson(l)) << l;
+}
+
+TEST_F(Velmo, ALineOver64MiBIsRefusedWithoutAnIdAndTheNextLineIsAnswered) {
+    VelmoProcess v(env);
+    std::thread feed([&] {
+        v.Send(std::string((65u << 20), ' '));
+        v.Send(R"({"id":1,"modules":true})");
+    });
+    auto refused = Json::parse(v.ReadLine().value_or("null"));
+    feed.join();
+    EXPECT_TRUE(refused["id"].is_null());
+    EXPECT_EQ(refused["error"], "The request line is longer than 64 MiB; it was skipped.");
+    EXPECT_TRUE(v.Answer(1).contains("result"));
+}
+
+TEST_F(Velmo, AReaderOfTheOutputThatGoesAwayEndsTheBridgeWithStatus0) {
+    VelmoProcess v(env);
+    v.CloseOutput();
+    v.Send(R"({"id":1,"modules":true})");  // its answer meets a closed pipe
+    EXPECT_EQ(v.Wait(), 0);
 }
 
 // A wake-up past the quiet period asks the service to launch the application; the process ends only once

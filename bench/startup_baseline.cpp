@@ -1,4 +1,5 @@
-// The baseline of the start-up bench: a bare process that answers one bridge line and exits.
+// The floor of the bridge benchmarks: a bare process that answers every JSON line of its input with
+// {"id":<its id>,"result":null}, flushed line by line, until its input ends.
 #include <cstdio>
 #include <string>
 
@@ -6,13 +7,22 @@
 
 int main() {
     std::string line;
-    for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';) line += static_cast<char>(c);
-    auto request = ::Velmo::Platform::TryParseJson(line);
-    ::Velmo::Platform::Json answer = ::Velmo::Platform::Json::object();
-    answer["id"] = request && request->is_object() && request->contains("id") ? (*request)["id"] : nullptr;
-    answer["result"] = nullptr;
-    std::string out = ::Velmo::Platform::DumpJs(answer) + "\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        auto request = ::Velmo::Platform::TryParseJson(line);
+        line.clear();
+        ::Velmo::Platform::Json answer = ::Velmo::Platform::Json::object();
+        const ::Velmo::Platform::Json* id = nullptr;
+        if (request && request->is_object())
+            if (auto it = request->find("id"); it != request->end()) id = &*it;
+        answer["id"] = id ? *id : ::Velmo::Platform::Json(nullptr);
+        answer["result"] = nullptr;
+        std::string out = ::Velmo::Platform::DumpJs(answer) + "\n";
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -82,6 +82,33 @@ function(velmo_tests name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# velmo_static_third_party(TARGET ARCHIVES names... [SYSTEM libs...])
+# The imported library TARGET links its shared libraries, except in a target whose VELMO_STATIC_THIRD_PARTY
+# property is on: there it links the static archives lib<name>.a and the system libraries they need. When an
+# archive is missing, TARGET stays as it is.
+function(velmo_static_third_party target)
+  cmake_parse_arguments(ARG "" "" "ARCHIVES;SYSTEM" ${ARGN})
+  set(archives)
+  foreach(name IN LISTS ARG_ARCHIVES)
+    find_library(VELMO_STATIC_LIB_${name} NAMES lib${name}.a)
+    if(NOT VELMO_STATIC_LIB_${name})
+      message(STATUS "No static lib${name}.a: ${target} is linked shared everywhere")
+      return()
+    endif()
+    list(APPEND archives ${VELMO_STATIC_LIB_${name}})
+  endforeach()
+  set(static "$<BOOL:$<TARGET_PROPERTY:VELMO_STATIC_THIRD_PARTY>>")
+  get_target_property(shared ${target} INTERFACE_LINK_LIBRARIES)
+  set(libs)
+  foreach(lib IN LISTS shared)
+    list(APPEND libs "$<$<NOT:${static}>:${lib}>")
+  endforeach()
+  foreach(lib IN LISTS archives ARG_SYSTEM)
+    list(APPEND libs "$<${static}:${lib}>")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES "${libs}")
+endfunction()
+
 # velmo_write_link_lists(FILE): for the layering test, one line per target of the project,
 # "<target>\t<folder>\t<its link libraries and added dependencies as a CMake list>". Call it last.
 function(velmo_write_link_lists file)

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "framework/settings/LocalAppSettingsModule.h"
 #include "framework/settings/RNFileSystemModule.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/HostHarness.h"
+#include "testing/TestSupport.h"
 
 namespace {
 
@@ -68,6 +73,40 @@ TEST_F(SettingsModule, MissingOrMistypedArgumentsRejectWithTheMethodsPrefix) {
     a = host.Call("LocalAppSettingsModule", "removeItem", {nullptr});
     ASSERT_TRUE(a.error);
     EXPECT_EQ(a.error->rfind("LocalAppSettingsModule.RemoveItem error: ", 0), 0u) << *a.error;
+}
+
+TEST(SettingsModuleTest, ALockedFileHoldsOnlyTheSettingsCallsWhichRejectAfterTheBusyTimeOut) {
+    WinRT::Testing::PackageTestScope package;
+    HostHarness host{{QX::AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider(),
+                      QX::AppFramework::RNFileSystem::MakeReactPackageProvider()}};
+    ASSERT_TRUE(host.Call("LocalAppSettingsModule", "setItem", {"k", "before"}).ok());
+    // Another connection holds the file's write lock.
+    sqlite3* other = nullptr;
+    auto file = WinRT::ApplicationData::Current()->Root() / "settings.db";
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Velmo::Testing::ManualClockScope clock;
+    auto write = std::async(std::launch::async, [&] {
+        return host.Call("LocalAppSettingsModule", "setItem", {"k", "during"}, std::chrono::seconds(60));
+    });
+    auto read = std::async(std::launch::async, [&] {
+        return host.Call("LocalAppSettingsModule", "getItem", {"k"}, std::chrono::seconds(60));
+    });
+    EXPECT_TRUE(host.Call("RNFileSystemModule", "exists", {"x"}).ok()) << "the JavaScript thread is free meanwhile";
+    while (write.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        clock->Advance(std::chrono::seconds(30));
+    auto failed = write.get();
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->rfind("LocalAppSettingsModule.SetItem error: The local settings file " + file.string(), 0),
+              0u)
+        << *failed.error;
+    EXPECT_NE(failed.error->find("database is locked"), std::string::npos) << *failed.error;
+    EXPECT_EQ(read.get().result, Json("before")) << "reads pass a writer's lock";
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(host.Call("LocalAppSettingsModule", "setItem", {"k", "after"}).ok());
 }
 
 TEST(SettingsModuleTest, WithoutPackageIdentityEveryMethodRejects) {
@@ -165,6 +204,37 @@ TEST_F(FileModule, NamesThatLeaveTheLocalFolderAreRefusedAndNothingOutsideIsTouc
         a.error,
         kPrefix +
             "ReadFile error: The file name '/etc/passwd' is not allowed: it must be relative to the local folder.");
+}
+
+TEST_F(FileModule, LinksAndSpecialFilesInTheLocalFolderAreRefusedAtOnceAndNothingOutsideChanges) {
+    auto outside = local.parent_path() / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "secret";
+    std::filesystem::create_symlink(outside / "secret.txt", local / "filelink");
+    std::filesystem::create_directory_symlink(outside, local / "dirlink");
+    std::filesystem::create_symlink("/proc/self/environ", local / "environ");
+    ASSERT_EQ(::mkfifo((local / "fifo").c_str(), 0600), 0);  // opening it to read would wait for a writer
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"readFile", "ReadFile"}, {"writeFile", "WriteFile"}, {"appendFile", "AppendFile"}, {"exists", "Exists"}};
+    for (const char* name : {"filelink", "dirlink", "dirlink/secret.txt", "dirlink/new.txt", "environ", "fifo"}) {
+        for (const auto& [method, prefix] : methods) {
+            Json args = method == "readFile" || method == "exists" ? Json{name} : Json{name, "x"};
+            auto a = Call(method, args);
+            ASSERT_TRUE(a.error) << method << " " << name;
+            EXPECT_EQ(a.error->rfind(kPrefix + prefix + " error: The path '" + (local / name).string() + "' ", 0), 0u)
+                << *a.error;
+        }
+    }
+    auto a = Call("readFile", {"dirlink/secret.txt"});
+    EXPECT_EQ(a.error, kPrefix + "ReadFile error: The path '" + (local / "dirlink/secret.txt").string() +
+                           "' passes through a symbolic link; links are not followed.");
+    EXPECT_EQ(Call("readFile", {"fifo"}).error,
+              kPrefix + "ReadFile error: The path '" + (local / "fifo").string() + "' is not a regular file.");
+    std::ifstream in(outside / "secret.txt");
+    std::string secret((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(secret, "secret");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(local / "filelink"));  // not replaced by a file either
 }
 
 TEST_F(FileModule, WriteReplacesTheFileInsteadOfOverwritingItInPlace) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <atomic>
 #include <future>
@@ -10,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatcher.h"
 #include "platform/core/PendingWork.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
 
@@ -42,6 +44,17 @@ TEST(ManualClock, WallTimeMovesWithSteadyTime) {
     auto wall = clock.WallNow();
     clock.Advance(90s);
     EXPECT_EQ(clock.WallNow() - wall, 90s);
+}
+
+TEST(ManualClock, WaitForPendingReturnsOnceAnotherThreadScheduled) {
+    ManualClock clock;
+    EXPECT_FALSE(clock.WaitForPending(1, 0ms));
+    std::promise<void> fired;
+    std::thread waiter([&] { clock.ScheduleAfter(10s, [&] { fired.set_value(); }); });
+    EXPECT_TRUE(clock.WaitForPending(1, 60s));
+    clock.Advance(10s);
+    fired.get_future().get();
+    waiter.join();
 }
 
 TEST(Timer, CancelPreventsTheCallbackOnceAndOnlyBeforeItRuns) {
@@ -196,6 +209,37 @@ TEST(Dispatcher, RunSyncPropagatesExceptions) {
     EXPECT_THROW(d.RunSync([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
+TEST(SerialQueue, RunsItemsOneAtATimeInPostOrderOffTheCallersThread) {
+    SerialQueue queue;
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> onCaller{false};
+    for (int i = 0; i < 50; ++i) {
+        queue.Post([&, i, released] {
+            if (i == 0) released.wait();  // the rest queue up behind a blocked first item
+            struct Inside {
+                std::atomic<int>& n;
+                ~Inside() { --n; }
+            } inside{running};
+            if (running++ != 0) overlapped = true;
+            if (std::this_thread::get_id() == caller) onCaller = true;
+            order.push_back(i);
+            if (i == 7) throw std::runtime_error("one item fails");
+        });
+    }
+    release.set_value();
+    queue.WaitIdle();
+    std::vector<int> expected(50);
+    for (int i = 0; i < 50; ++i) expected[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(order, expected);
+    EXPECT_FALSE(onCaller);
+    EXPECT_FALSE(overlapped);
+}
+
 TEST(TextForms, PlatformForms) {
     EXPECT_EQ(Text::Bool(true), "True");
     EXPECT_EQ(Text::Bool(false), "False");
@@ -206,7 +250,8 @@ TEST(TextForms, PlatformForms) {
     };
     for (auto c : {Case{37.5, "37.5"}, Case{2, "2"}, Case{1e20, "1E+20"}, Case{-0.25, "-0.25"}, Case{1e15, "1E+15"},
                    Case{123456789012345.0, "123456789012345"}, Case{0.0001, "0.0001"}, Case{0.00001, "1E-05"},
-                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}}) {
+                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}, Case{HUGE_VAL, "Infinity"},
+                   Case{-HUGE_VAL, "-Infinity"}, Case{NAN, "NaN"}}) {
         EXPECT_EQ(Text::Double(c.v), c.text) << c.v;
     }
 }
@@ -229,6 +274,8 @@ TEST(TextForms, SlotsAndCaseFolding) {
                                "STRASSE"));
     EXPECT_FALSE(Text::EqualsIgnoreCase("a", "b"));
     EXPECT_TRUE(Text::EqualsIgnoreCase("oobe_COMPLETED", "OOBE_completed"));
+    // Invariant upper case: "i" is "I" whatever the culture; letters beyond ASCII are upper-cased too.
+    EXPECT_EQ(Text::UpperInvariant("pellix 1d4c_\xC3\xA9"), "PELLIX 1D4C_\xC3\x89");
 }
 
 TEST(TextForms, TimeOfDayIsTwoDigitTwentyFourHour) {

@@ -22,7 +22,7 @@ std::string UInt(std::uint64_t value) { return std::to_string(value); }
 
 std::string Double(double value) {
     if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "\xE2\x88\x9E" : "-\xE2\x88\x9E";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return std::signbit(value) ? "-0" : "0";
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
@@ -123,6 +123,13 @@ bool IsBlank(std::string_view s) {
     for (char c : s)
         if (c != ' ' && (c < '\t' || c > '\r')) return false;
     return true;
+}
+
+std::string UpperInvariant(std::string_view s) {
+    auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    std::string out;
+    text.toUpper(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
 }
 
 std::string FormatSlots(std::string_view pattern, std::initializer_list<std::string_view> args) {

@@ -28,6 +28,8 @@ inline bool EqualsOrdinal(std::string_view a, std::string_view b) { return a == 
 
 // ASCII lower case, for protocol tokens that are known to be ASCII.
 std::string AsciiLower(std::string_view s);
+// Upper case by the invariant culture's rules (no culture's special cases, such as the Turkish dotted I).
+std::string UpperInvariant(std::string_view s);
 
 // True when the text is empty or holds only blanks: space, and tab to carriage return (U+0009 to U+000D).
 bool IsBlank(std::string_view s);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <future>
 
 #include "platform/nativerpc/NativeRpcTestSupport.h"
@@ -301,6 +302,31 @@ TEST(NativeRpcEndpoints, NoSocketFileIsServerUnavailable) {
     ASSERT_EQ(::stat(folder.Folder().c_str(), &st), 0) << "the client creates the folder";
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(NativeRpcEndpoints, AFolderOpenToOthersIsRefusedWithoutConnectingAndSaidOnce) {
+    TempRpcFolder folder;
+    RawEndpoint host(folder.PathOf("QXSysInfoRpcEndpoint"));
+    ASSERT_EQ(::chmod(folder.Folder().c_str(), 0777), 0);
+    ::testing::internal::CaptureStderr();
+    OpenOutcome first = Open(u"QXSysInfoRpcEndpoint");
+    OpenOutcome second = Open(u"QXSysInfoRpcEndpoint");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.Status, 5);
+    EXPECT_EQ(second.Status, 5);
+    EXPECT_EQ(first.Context, nullptr);
+    EXPECT_FALSE(host.HasPendingConnection());
+    EXPECT_THAT(said,
+                ::testing::HasSubstr(folder.Folder() + " is not used: it is open to group or others (mode 0777)"));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    // A folder that only its user may enter is used again.
+    ASSERT_EQ(::chmod(folder.Folder().c_str(), 0700), 0);
+    auto opening = std::async(std::launch::async, [] { return Open(u"QXSysInfoRpcEndpoint"); });
+    RawPeer session = host.Accept();
+    session.Read();
+    session.Send(Opened(0x60000002, 0, u""));
+    EXPECT_EQ(opening.get().Status, 0x60000002);
 }
 
 TEST(NativeRpcEndpoints, BadNamesAndNullArgumentsAreRefusedWithoutTouchingTheFileSystem) {

@@ -22,6 +22,12 @@
 
 namespace Velmo::Platform::NativeRpc::Testing {
 
+// Creates `folder` (and missing parents) with mode 0700, as an endpoint folder must be.
+inline void CreatePrivateFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
 // Points VELMO_RPC_DIR at a fresh folder (not yet created) inside a temporary one, removed afterwards.
 class TempRpcFolder {
 public:
@@ -39,7 +45,8 @@ public:
     }
     const std::string& Folder() const { return folder_; }
     std::string PathOf(const std::string& endpoint) const { return folder_ + "/" + endpoint; }
-    void Create() const { std::filesystem::create_directories(folder_); }
+    // Creates the folder as the client and the host would: private to this user.
+    void Create() const { CreatePrivateFolder(folder_); }
 
 private:
     std::string root_;
@@ -215,6 +222,11 @@ public:
         std::uint32_t length = Fields(" " + header).U32();
         return Fields(ReadBytes(length));
     }
+    // True when something arrives (or the other side closes) within `ms` milliseconds.
+    bool WaitReadable(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 1;
+    }
     // True when the other side closed the socket and nothing more arrives.
     bool AtEof() {
         char c;
@@ -243,7 +255,7 @@ private:
 class RawEndpoint {
 public:
     explicit RawEndpoint(const std::string& path) : path_(path) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        CreatePrivateFolder(std::filesystem::path(path).parent_path());
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,9 +44,25 @@ std::string RpcFolder() {
     return "/tmp/velmo-rpc-" + std::to_string(::geteuid());
 }
 
-int EnsureRpcFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-    return errno;
+int EnsureRpcFolder(const std::string& folder, std::string* why) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return errno;
+    std::string problem;
+    if (!S_ISDIR(st.st_mode)) {
+        problem = "it is not a folder";
+    } else if (st.st_uid != ::geteuid()) {
+        problem = "it belongs to user " + std::to_string(st.st_uid) + ", not to this user (" +
+                  std::to_string(::geteuid()) + ")";
+    } else if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        problem = std::string("it is open to group or others (mode ") + mode + ")";
+    } else {
+        return 0;
+    }
+    if (why) *why = "The RPC socket folder " + folder + " is not used: " + problem + ".";
+    return EACCES;
 }
 
 std::optional<std::string> EndpointSocketPath(const std::string& folder, std::string_view endpoint) {
@@ -61,16 +78,6 @@ bool PeerIsTrusted(int fd) {
     socklen_t size = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
     return cred.uid == ::geteuid() || cred.uid == 0;
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-}
-
-void UniqueFd::Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
 }
 
 std::int32_t ConnectEndpoint(const std::string& path, UniqueFd& out) {

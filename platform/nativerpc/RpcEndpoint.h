@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/UniqueFd.h"
+
 namespace Velmo::Platform::NativeRpc {
 
 inline constexpr std::size_t MaxEndpointNameLength = 100;
@@ -18,36 +20,18 @@ bool IsValidEndpointName(std::string_view name);
 
 // The endpoint folder by the rules above (read from the environment at each call).
 std::string RpcFolder();
-// Creates the folder with mode 0700 when it does not exist; 0 or the errno of the failure.
-int EnsureRpcFolder(const std::string& folder);
+// Creates the folder with mode 0700 when it does not exist, then checks it: it must be a folder (not a link)
+// owned by this process's user and closed to group and others, or another user could replace its sockets.
+// 0 when it may be used; EACCES when it is refused, with `why` (when given) saying why; else the errno of
+// the failure.
+int EnsureRpcFolder(const std::string& folder, std::string* why = nullptr);
 // `<folder>/<endpoint>`, or nothing when that path does not fit a Unix socket address.
 std::optional<std::string> EndpointSocketPath(const std::string& folder, std::string_view endpoint);
 
 // True when the peer of a connected Unix socket runs as this process's user or as root.
 bool PeerIsTrusted(int fd);
 
-// Owns one file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return fd_; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset(int fd = -1);
-
-private:
-    int fd_ = -1;
-};
+using ::Velmo::Platform::UniqueFd;
 
 // Connects to the endpoint socket at `path` and checks the peer. Returns 0 with `out` connected,
 // 1722 when there is no socket or nobody listens, 5 when the socket or its peer belongs to another user.

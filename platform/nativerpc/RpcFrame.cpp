@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 namespace Velmo::Platform::NativeRpc {
@@ -19,17 +20,33 @@ std::uint64_t GetLe(std::string_view in, std::size_t pos, int bytes) {
     return v;
 }
 
+// The most a body grows by in one step beyond what has arrived.
+constexpr std::size_t GrowthStep = 64 * 1024;
+
+// One receive into `data`; waits (after telling `beforeWait`) when nothing is there yet.
+ssize_t Receive(int fd, char* data, std::size_t n, const FrameWait& beforeWait, bool started) {
+    for (;;) {
+        ssize_t r = ::recv(fd, data, n, beforeWait ? MSG_DONTWAIT : 0);
+        if (r >= 0) return r;
+        if (errno == EINTR) continue;
+        if (!beforeWait || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+        beforeWait(started);
+        do {
+            r = ::recv(fd, data, n, 0);
+        } while (r < 0 && errno == EINTR);
+        return r;
+    }
+}
+
 // 1 when `n` bytes were read, 0 on end of stream before the first byte, -1 on failure or a short read.
-int ReadExact(int fd, char* data, std::size_t n) {
+int ReadExact(int fd, char* data, std::size_t n, const FrameWait& beforeWait, bool started) {
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = ::recv(fd, data + got, n - got, 0);
+        ssize_t r = Receive(fd, data + got, n - got, beforeWait, started || got > 0);
         if (r > 0) {
             got += static_cast<std::size_t>(r);
-        } else if (r == 0) {
-            return got == 0 ? 0 : -1;
-        } else if (errno != EINTR) {
-            return -1;
+        } else {
+            return (r == 0 && got == 0 && !started) ? 0 : -1;
         }
     }
     return 1;
@@ -132,15 +149,22 @@ std::u16string FrameReader::String() {
     return text;
 }
 
-FrameRead ReadFrame(int fd, std::string& body) {
+FrameRead ReadFrame(int fd, std::string& body, const FrameWait& beforeWait) {
     char header[4];
-    int r = ReadExact(fd, header, sizeof header);
+    int r = ReadExact(fd, header, sizeof header, beforeWait, false);
     if (r == 0) return FrameRead::Closed;
     if (r < 0) return FrameRead::Lost;
     auto length = static_cast<std::uint32_t>(GetLe(std::string_view(header, 4), 0, 4));
     if (length == 0 || length > MaxFrameLength) return FrameRead::Malformed;
-    body.resize(length);
-    return ReadExact(fd, body.data(), length) == 1 ? FrameRead::Ok : FrameRead::Lost;
+    body.clear();
+    while (body.size() < length) {
+        // Room for what may come next, never much more than what has come already.
+        std::size_t got = body.size();
+        std::size_t step = std::min<std::size_t>(length - got, std::max(got, GrowthStep));
+        body.resize(got + step);
+        if (ReadExact(fd, body.data() + got, step, beforeWait, true) != 1) return FrameRead::Lost;
+    }
+    return FrameRead::Ok;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

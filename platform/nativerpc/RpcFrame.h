@@ -4,6 +4,7 @@
 // that many bytes of UTF-16LE; integers are little-endian. See README.md beside this file.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,8 +70,13 @@ enum class FrameRead {
     Malformed,  // a length of 0 or over MaxFrameLength; nothing of the body was read
 };
 
-// Blocking read of one frame; `body` receives the type byte and the fields.
-FrameRead ReadFrame(int fd, std::string& body);
+// Called before a read of a frame blocks; `started` tells whether some of the frame has arrived already.
+using FrameWait = std::function<void(bool started)>;
+
+// Blocking read of one frame; `body` receives the type byte and the fields. The body grows as its bytes
+// arrive, so a length announced but not sent costs no memory. With `beforeWait`, each read is tried without
+// blocking first and `beforeWait` is called whenever the read has to wait.
+FrameRead ReadFrame(int fd, std::string& body, const FrameWait& beforeWait = {});
 // Blocking write of all bytes; false when the socket failed. Never raises SIGPIPE.
 bool WriteAll(int fd, std::string_view bytes);
 

@@ -2,12 +2,12 @@
 
 #include "platform/core/ThreadPool.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -18,7 +18,6 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/json/Json.h"
@@ -89,18 +88,74 @@ UniqueFd Listen(const std::string& path) {
     return fd;
 }
 
+// Drops a connection when a frame it is reading is not complete by a due time: a timer on the host's
+// clock shuts the socket down, which ends the blocked read. A client sends its frame right after it
+// connects, so the timer is set only once the bytes have not come within a short grace: setting and
+// cancelling a timer for every command would cost more than the command.
+class FrameDeadline {
+public:
+    FrameDeadline(Clock& clock, int fd) : clock_(clock), fd_(fd) {}
+    ~FrameDeadline() {
+        Disarm();
+        if (watch_) {
+            std::lock_guard lock(watch_->mutex);
+            watch_->fd = -1;  // the socket is closed after this; a late timer must not touch its number
+        }
+    }
+    FrameDeadline(const FrameDeadline&) = delete;
+    FrameDeadline& operator=(const FrameDeadline&) = delete;
+
+    // Called before the read waits. The first time, returns as soon as bytes come within the grace; else (and
+    // on every later wait, so a trickle of bytes cannot put the timer off) sets the timer.
+    void ArmAt(SteadyTime due) {
+        if (timer_ != 0) return;
+        if (!graceUsed_) {
+            graceUsed_ = true;
+            pollfd ready{fd_, POLLIN, 0};
+            int r;
+            do {
+                r = ::poll(&ready, 1, kGraceMs);
+            } while (r < 0 && errno == EINTR);
+            if (r > 0) return;
+        }
+        if (!watch_) watch_ = std::make_shared<Watch>(fd_);
+        timer_ = clock_.ScheduleAt(due, [watch = watch_] {
+            std::lock_guard lock(watch->mutex);
+            if (watch->fd >= 0) ::shutdown(watch->fd, SHUT_RDWR);
+        });
+    }
+    void Disarm() {
+        if (timer_ != 0) clock_.Cancel(timer_);
+        timer_ = 0;
+    }
+
+private:
+    static constexpr int kGraceMs = 20;
+    struct Watch {
+        explicit Watch(int f) : fd(f) {}
+        std::mutex mutex;
+        int fd;
+    };
+    Clock& clock_;
+    int fd_;
+    std::shared_ptr<Watch> watch_;
+    Clock::TimerId timer_ = 0;
+    bool graceUsed_ = false;
+};
+
 }  // namespace
 
-struct ServiceHost::Impl {
+struct ServiceHost::Impl : std::enable_shared_from_this<ServiceHost::Impl> {
+    explicit Impl(Clock& c) : clock(c) {}
+
     struct Endpoint {
         std::string name;
         std::string info;
         std::string path;
         UniqueFd listener;
-        std::thread thread;
-    };
-    struct Connection {
-        int fd;
+        std::size_t acceptors = 0;  // tasks waiting in (or about to enter) accept
+        Clock::TimerId retry = 0;   // a pending accept retry after a lack of descriptors
+        std::uint64_t retryGeneration = 0;
     };
     struct Session {
         std::string endpoint;
@@ -108,80 +163,141 @@ struct ServiceHost::Impl {
         int fd;
     };
 
+    // Threads waiting in accept on each endpoint: a few are kept ready so that a caller never waits for
+    // a thread to be woken, and the thread that accepts a connection serves it.
+    static constexpr std::size_t kSpareAcceptors = 2;
+    static constexpr std::size_t kMaxIdleAcceptors = 4;
+
+    Clock& clock;
     std::mutex control;  // serialises Start and Stop
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::vector<std::unique_ptr<Endpoint>> endpoints;
-    std::map<std::pair<std::string, std::uint32_t>, CommandHandler> handlers;
+    std::map<std::pair<std::string, std::uint32_t>, std::shared_ptr<const CommandHandler>> handlers;
     std::set<std::string> modules;
     std::int32_t openStatus = 0;
     bool running = false;
-    UniqueFd wakeRead, wakeWrite;
-    std::unordered_map<std::uint64_t, Connection> connections;
+    std::size_t connectionLimit = DefaultConnectionLimit;
+    std::size_t acceptorsTotal = 0;
+    std::unordered_map<std::uint64_t, int> connections;  // id -> socket, while served
     std::uint64_t nextConnection = 1;
     std::unordered_map<std::uint64_t, Session> sessions;
     std::mt19937_64 random{std::random_device{}()};
-    // The records tests read. A long-running host (the simulator) keeps only the latest ones.
+
+    // The records tests read, under a lock of their own. A long-running host (the simulator) keeps only
+    // the latest ones.
     static constexpr std::size_t kMaxRecords = 100000;
+    mutable std::mutex recordsMutex;
     std::deque<OpenRecord> opens;
     std::deque<CommandRecord> commands;
     template <class Records, class Record>
-    static void Keep(Records& records, Record record) {
+    void Keep(Records& records, Record record) {
+        std::lock_guard lock(recordsMutex);
         if (records.size() == kMaxRecords) records.pop_front();
         records.push_back(std::move(record));
     }
 
-    // Every connection is served on a thread of its own while it lasts; threads are reused afterwards
-    // (the pool grows whenever all of them are busy, so long commands never hold up others).
+    // Runs the accepting and serving tasks; it grows whenever every thread is busy, so long commands
+    // never hold up others. Last, so it is destroyed (waiting for its tasks) before what they use.
     ThreadPool pool{4};
 
-    void ListenLoop(Endpoint& ep) {
+    // --- Accepting (every function named ...Locked is called with `mutex` held) ---
+
+    bool HasRoomLocked() const { return connections.size() + acceptorsTotal < connectionLimit; }
+
+    void SubmitAcceptorLocked(Endpoint& ep) {
+        ++ep.acceptors;
+        ++acceptorsTotal;
+        pool.Submit([this, &ep] { AcceptLoop(ep); });
+    }
+
+    // Keeps spare acceptors on every endpoint while the connection limit leaves room.
+    void ReplenishLocked() {
+        if (!running) return;
+        for (auto& ep : endpoints)
+            while (ep->acceptors < kSpareAcceptors && ep->retry == 0 && HasRoomLocked()) SubmitAcceptorLocked(*ep);
+    }
+
+    // Accepting failed for lack of descriptors or memory: the endpoint accepts again once the retry delay
+    // has passed on the clock, instead of failing over and over at once.
+    void BackOffLocked(Endpoint& ep) {
+        if (ep.retry != 0) return;
+        std::uint64_t generation = ++ep.retryGeneration;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        ep.retry = clock.ScheduleAfter(AcceptRetryDelay, [weak, &ep, generation] {
+            auto self = weak.lock();
+            if (!self) return;
+            std::lock_guard lock(self->mutex);
+            if (ep.retry == 0 || ep.retryGeneration != generation) return;
+            ep.retry = 0;
+            self->ReplenishLocked();
+        });
+    }
+
+    void AcceptLoop(Endpoint& ep) {
         for (;;) {
-            pollfd fds[2] = {{ep.listener.Get(), POLLIN, 0}, {wakeRead.Get(), POLLIN, 0}};
-            int r = ::poll(fds, 2, -1);
-            if (r < 0) {
-                if (errno == EINTR) continue;
+            int fd = ::accept4(ep.listener.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+            int error = errno;
+            std::unique_lock lock(mutex);
+            --ep.acceptors;
+            --acceptorsTotal;
+            if (!running) {
+                if (fd >= 0) ::close(fd);
+                changed.notify_all();
                 return;
             }
-            if (fds[1].revents != 0) return;
-            if (fds[0].revents & (POLLERR | POLLNVAL)) return;
-            if (!(fds[0].revents & POLLIN)) continue;
-            int fd = ::accept4(ep.listener.Get(), nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            if (!PeerIsTrusted(fd)) {
-                ::close(fd);
-                continue;
-            }
-            std::lock_guard lock(mutex);
-            if (!running) {
-                ::close(fd);
+            if (fd < 0) {
+                if (error == EINTR || error == ECONNABORTED || error == EAGAIN || error == EPROTO) {
+                    ++ep.acceptors;
+                    ++acceptorsTotal;
+                    continue;
+                }
+                BackOffLocked(ep);
                 return;
             }
             std::uint64_t id = nextConnection++;
-            // The task's last step takes the lock, so it cannot end before it is registered here.
-            connections.emplace(id, Connection{fd});
-            pool.Submit([this, id, fd, name = ep.name, info = ep.info] { Serve(id, fd, name, info); });
+            connections.emplace(id, fd);
+            ReplenishLocked();
+            lock.unlock();
+
+            try {
+                if (PeerIsTrusted(fd)) Serve(id, fd, ep);
+            } catch (...) {
+                // Out of memory or a like failure: the client sees the socket close.
+            }
+
+            lock.lock();
+            connections.erase(id);
+            ::close(fd);
+            changed.notify_all();
+            bool again = running && ep.acceptors < kMaxIdleAcceptors && ep.retry == 0 && HasRoomLocked();
+            if (again) {
+                ++ep.acceptors;
+                ++acceptorsTotal;
+            }
+            ReplenishLocked();
+            if (!again) return;
         }
     }
 
-    void Serve(std::uint64_t id, int fd, std::string endpoint, std::string info) {
-        try {
-            std::string body;
-            if (ReadFrame(fd, body) == FrameRead::Ok) {
-                FrameReader frame(body);
-                if (frame.Is(FrameType::Open))
-                    ServeSession(id, fd, endpoint, info, frame);
-                else if (frame.Is(FrameType::Exec))
-                    ServeCommand(fd, endpoint, frame);
-            }
-        } catch (...) {
-            // Out of memory or a like failure: the client sees the socket close.
+    // --- Serving ---
+
+    void Serve(std::uint64_t id, int fd, const Endpoint& ep) {
+        std::string body;
+        FrameRead read;
+        {
+            // The first frame is due within the limit of the connection's acceptance.
+            FrameDeadline deadline(clock, fd);
+            const SteadyTime due = clock.Now() + FrameTimeLimit;
+            read = ReadFrame(fd, body, [&](bool) { deadline.ArmAt(due); });
         }
-        std::lock_guard lock(mutex);
-        connections.erase(id);
-        ::close(fd);
-        changed.notify_all();
+        if (read != FrameRead::Ok) return;
+        FrameReader frame(body);
+        if (frame.Is(FrameType::Open))
+            ServeSession(id, fd, ep, frame);
+        else if (frame.Is(FrameType::Exec))
+            ServeCommand(fd, ep.name, frame);
     }
 
     void Forget(std::uint64_t session, std::uint64_t connection) {
@@ -193,31 +309,38 @@ struct ServiceHost::Impl {
         }
     }
 
-    void ServeSession(std::uint64_t id, int fd, const std::string& endpoint, const std::string& info,
-                      FrameReader& open) {
+    void ServeSession(std::uint64_t id, int fd, const Endpoint& ep, FrameReader& open) {
         std::u16string clientId = open.String();
         if (!open.Complete()) return;
+        Keep(opens, OpenRecord{ep.name, Utf16ToUtf8(clientId)});
         std::int32_t status;
         std::uint64_t session = 0;
         {
             std::lock_guard lock(mutex);
-            Keep(opens, OpenRecord{endpoint, Utf16ToUtf8(clientId)});
             status = openStatus;
             if (status == RpcStatus::Success) {
                 do {
                     session = random();
                 } while (session == 0 || sessions.count(session) != 0);
-                sessions.emplace(session, Session{endpoint, id, fd});
+                sessions.emplace(session, Session{ep.name, id, fd});
             }
         }
         if (status != RpcStatus::Success) {
             Send(fd, FrameWriter(FrameType::Opened).I32(status).U64(0).String(u"").Finish());
             return;
         }
-        Send(fd, FrameWriter(FrameType::Opened).I32(status).U64(session).String(Utf8ToUtf16(info)).Finish());
+        Send(fd, FrameWriter(FrameType::Opened).I32(status).U64(session).String(Utf8ToUtf16(ep.info)).Finish());
 
+        // The session socket may stay quiet as long as the client likes; a CLOSE once begun must complete.
         std::string body;
-        if (ReadFrame(fd, body) == FrameRead::Ok) {
+        FrameRead read;
+        {
+            FrameDeadline deadline(clock, fd);
+            read = ReadFrame(fd, body, [&](bool started) {
+                if (started) deadline.ArmAt(clock.Now() + FrameTimeLimit);
+            });
+        }
+        if (read == FrameRead::Ok) {
             FrameReader close(body);
             if (close.Is(FrameType::Close) && close.Complete()) {
                 Forget(session, id);
@@ -235,11 +358,10 @@ struct ServiceHost::Impl {
         std::string message = Utf16ToUtf8(exec.String());
         if (!exec.Complete()) return;
 
-        CommandHandler handler;
+        std::shared_ptr<const CommandHandler> handler;
         std::int32_t status = RpcStatus::Success;
         {
             std::lock_guard lock(mutex);
-            Keep(commands, CommandRecord{endpoint, session, module, command, message});
             auto s = sessions.find(session);
             if (s == sessions.end() || s->second.endpoint != endpoint) {
                 status = RpcStatus::InvalidHandle;
@@ -249,6 +371,7 @@ struct ServiceHost::Impl {
                 status = modules.count(module) ? UnknownCommandStatus : UnknownModuleStatus;
             }
         }
+        Keep(commands, CommandRecord{endpoint, session, module, command, message});
         if (!handler) {
             Send(fd, ResultFrame(status, std::nullopt));
             return;
@@ -258,7 +381,7 @@ struct ServiceHost::Impl {
         ProgressSink sink = [channel](std::string_view text) { channel->Send(text); };
         ServiceReply reply;
         try {
-            reply = handler(message, sink);
+            reply = (*handler)(message, sink);
         } catch (...) {
             reply = {HandlerFailedStatus, std::nullopt};
         }
@@ -269,7 +392,7 @@ struct ServiceHost::Impl {
     }
 };
 
-ServiceHost::ServiceHost() : impl_(std::make_unique<Impl>()) {}
+ServiceHost::ServiceHost(Clock& clock) : impl_(std::make_shared<Impl>(clock)) {}
 
 ServiceHost::~ServiceHost() {
     Stop();
@@ -291,9 +414,10 @@ void ServiceHost::AddEndpoint(std::string endpoint, std::string serverInfo) {
 }
 
 void ServiceHost::On(std::string module, std::uint32_t command, CommandHandler handler) {
+    auto shared = std::make_shared<const CommandHandler>(std::move(handler));
     std::lock_guard lock(impl_->mutex);
     impl_->modules.insert(module);
-    impl_->handlers[{std::move(module), command}] = std::move(handler);
+    impl_->handlers[{std::move(module), command}] = std::move(shared);
 }
 
 void ServiceHost::SetOpenStatus(std::int32_t status) {
@@ -301,16 +425,20 @@ void ServiceHost::SetOpenStatus(std::int32_t status) {
     impl_->openStatus = status;
 }
 
+void ServiceHost::SetConnectionLimit(std::size_t limit) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->connectionLimit = std::max<std::size_t>(limit, 1);
+}
+
 void ServiceHost::Start() {
     std::lock_guard control(impl_->control);
     if (Running()) throw std::logic_error("The host is running already");
     std::string folder = RpcFolder();
-    if (int e = EnsureRpcFolder(folder); e != 0) throw std::system_error(e, std::generic_category(), "mkdir " + folder);
-
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw SystemError("pipe");
-    impl_->wakeRead.Reset(pipeFds[0]);
-    impl_->wakeWrite.Reset(pipeFds[1]);
+    std::string why;
+    if (int e = EnsureRpcFolder(folder, &why); e != 0) {
+        if (e == EACCES && !why.empty()) throw std::runtime_error(why);
+        throw std::system_error(e, std::generic_category(), "mkdir " + folder);
+    }
 
     auto& endpoints = impl_->endpoints;  // AddEndpoint waits for `control` and refuses while running
     try {
@@ -327,35 +455,30 @@ void ServiceHost::Start() {
         }
         throw;
     }
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->running = true;
-    }
-    for (auto& ep : endpoints) ep->thread = std::thread(&Impl::ListenLoop, impl_.get(), std::ref(*ep));
+    std::lock_guard lock(impl_->mutex);
+    impl_->running = true;
+    impl_->ReplenishLocked();
 }
 
 void ServiceHost::Stop() {
     std::lock_guard control(impl_->control);
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (!impl_->running) return;
-        impl_->running = false;
-    }
-    char wake = 1;
-    while (::write(impl_->wakeWrite.Get(), &wake, 1) < 0 && errno == EINTR) {}
+    std::unique_lock lock(impl_->mutex);
+    if (!impl_->running) return;
+    impl_->running = false;
+    // Shutting a listener down ends every accept waiting on it.
     for (auto& ep : impl_->endpoints) {
-        if (ep->thread.joinable()) ep->thread.join();
+        ::shutdown(ep->listener.Get(), SHUT_RDWR);
+        if (ep->retry != 0) impl_->clock.Cancel(ep->retry);
+        ep->retry = 0;
+    }
+    for (auto& [id, fd] : impl_->connections) ::shutdown(fd, SHUT_RDWR);
+    impl_->sessions.clear();
+    impl_->changed.notify_all();
+    impl_->changed.wait(lock, [&] { return impl_->acceptorsTotal == 0; });
+    for (auto& ep : impl_->endpoints) {
         ::unlink(ep->path.c_str());
         ep->listener.Reset();
     }
-    {
-        std::lock_guard lock(impl_->mutex);
-        for (auto& [id, c] : impl_->connections) ::shutdown(c.fd, SHUT_RDWR);
-        impl_->sessions.clear();
-        impl_->changed.notify_all();
-    }
-    impl_->wakeRead.Reset();
-    impl_->wakeWrite.Reset();
 }
 
 void ServiceHost::Restart() {
@@ -371,7 +494,7 @@ bool ServiceHost::Running() const {
 std::vector<std::uint64_t> ServiceHost::Sessions() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<std::uint64_t> ids;
-    for (auto& [id, s] : impl_->sessions) ids.push_back(id);
+    for (auto& [id, session] : impl_->sessions) ids.push_back(id);
     return ids;
 }
 
@@ -391,12 +514,12 @@ void ServiceHost::WaitForSessionEnd(std::uint64_t session) const {
 }
 
 std::vector<OpenRecord> ServiceHost::Opens() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->recordsMutex);
     return {impl_->opens.begin(), impl_->opens.end()};
 }
 
 std::vector<CommandRecord> ServiceHost::Commands() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->recordsMutex);
     return {impl_->commands.begin(), impl_->commands.end()};
 }
 

@@ -5,6 +5,15 @@
 // progress sink and returns a status and an optional reply. Every command runs on its own thread.
 // Every open and command that arrives is recorded for assertions, and the host can refuse opens, drop
 // a session, stop and restart (with new session ids) to show faults to a client.
+//
+// Any local process of this user may connect, so the host bounds what a connection costs: a frame's
+// buffer grows only as its bytes arrive, a frame that does not complete within FrameTimeLimit (on the
+// host's clock; for a connection's first frame counted from its acceptance) drops its connection, at
+// most a connection limit's worth of connections are served at once (further ones wait in the listen
+// backlog), and an accept that fails for lack of descriptors is retried after AcceptRetryDelay.
+// Commands themselves have no time limit.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/Clock.h"
 
 namespace Velmo::Platform::NativeRpc {
 
@@ -49,7 +60,14 @@ public:
     // The handler threw ("internal service error"); the reply is dropped.
     static constexpr std::int32_t HandlerFailedStatus = 0x20000002;
 
-    ServiceHost();
+    // Frames must complete within this; a connection whose frame does not is dropped.
+    static constexpr std::chrono::seconds FrameTimeLimit{30};
+    // Wait before accepting again after an accept failed for lack of descriptors or memory.
+    static constexpr std::chrono::milliseconds AcceptRetryDelay{200};
+    static constexpr std::size_t DefaultConnectionLimit = 256;
+
+    // Times frames and accept retries on `clock`.
+    explicit ServiceHost(Clock& clock = Clock::Current());
     // Stops, then waits for every running handler to return.
     ~ServiceHost();
     ServiceHost(const ServiceHost&) = delete;
@@ -63,9 +81,13 @@ public:
     // Status that OPEN is answered with: 0 opens sessions; anything else refuses every open with that
     // status (NotReadyStatus for a host that is not ready) and closes the socket.
     void SetOpenStatus(std::int32_t status);
+    // How many connections (open sessions and running commands together) are served at once; at least 1.
+    // Applies to connections accepted from now on.
+    void SetConnectionLimit(std::size_t limit);
 
     // Listens on every endpoint, in the folder the endpoint rules give now. Throws std::system_error
-    // or std::runtime_error when a socket cannot be made or another host serves the endpoint already.
+    // or std::runtime_error when a socket cannot be made or another host serves the endpoint already,
+    // and std::runtime_error saying why when the folder belongs to another user or is open to others.
     void Start();
     // Stops listening and removes the socket files, and closes every session and command socket at
     // once, so clients see the host gone. Handlers still running finish on their own threads; what
@@ -87,7 +109,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;  // shared with retry timers, which hold it weakly
 };
 
 }  // namespace Velmo::Platform::NativeRpc

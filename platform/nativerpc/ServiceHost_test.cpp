@@ -4,8 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <semaphore>
 #include <thread>
 
 #include "platform/json/Json.h"
@@ -319,6 +325,166 @@ TEST_F(ServiceHostTest, ProgressSinkKeptPastItsCommandIsHarmless) {
     late("too late");  // the command's socket is gone; nothing is written anywhere
     EXPECT_EQ(Exec(sys.Context, u"FileSystemService", 3, u"1").Status, 0);
     EXPECT_EQ(Close(sys.Binding, sys.Context), 0);
+}
+
+TEST_F(ServiceHostTest, AFolderOfAnotherUserOrOpenToOthersIsNotServed) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+        const char* why;
+    } const cases[] = {
+        {"open to others", 0777, false, "open to group or others (mode 0777)"},
+        {"open to the group", 0750, false, "open to group or others (mode 0750)"},
+        {"another owner", 0700, true, "belongs to user 4242"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Create();
+        ASSERT_EQ(::chmod(folder.Folder().c_str(), c.mode), 0);
+        if (c.otherOwner && ::chown(folder.Folder().c_str(), 4242, 4242) != 0) {
+            std::filesystem::remove_all(folder.Folder());
+            continue;  // only root may give a folder away
+        }
+        try {
+            host.Start();
+            ADD_FAILURE() << "the host started";
+            host.Stop();
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(folder.Folder()));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.why));
+        }
+        EXPECT_FALSE(host.Running());
+        EXPECT_FALSE(std::filesystem::exists(folder.PathOf(SysInfo)));
+        std::filesystem::remove_all(folder.Folder());
+    }
+}
+
+// A host on a manual clock, so that time limits pass without waiting.
+class ServiceHostLimits : public ::testing::Test {
+protected:
+    ServiceHostLimits() {
+        host.AddEndpoint(SysInfo);
+        host.On("WMIService", 2, [](const std::string&, const ProgressSink&) { return ServiceReply{0, "pong"}; });
+    }
+
+    // Waits (a few seconds at most) until the clock holds `n` timers.
+    bool WaitForTimers(std::size_t n) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (clock.PendingCount() != n) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    std::string ExecFrame(std::uint64_t session, std::uint32_t command) {
+        return Frame(0x02, Le64(session) + Str(u"WMIService") + Le32(command) + Str(u"{}"));
+    }
+
+    // "WMIService" command 1 runs until Release(); RunBlocked returns once its handler has started.
+    void BlockCommandOne() {
+        host.On("WMIService", 1, [this](const std::string&, const ProgressSink&) {
+            started.release();
+            released.wait();
+            return ServiceReply{0, "late"};
+        });
+    }
+    std::future<ExecOutcome> RunBlocked(void* context) {
+        auto running = std::async(std::launch::async, [context] { return Exec(context, u"WMIService", 1, u"{}"); });
+        started.acquire();
+        return running;
+    }
+    void Release() { release.set_value(); }
+
+    std::counting_semaphore<> started{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+
+    ManualClock clock;
+    TempRpcFolder folder;
+    ServiceHost host{clock};
+};
+
+TEST_F(ServiceHostLimits, AFrameNotCompleteWithinTheLimitDropsItsConnectionButQuietSessionsAndLongCommandsStay) {
+    BlockCommandOne();
+    host.Start();
+    OpenOutcome session = Open(SysInfo16);
+    ASSERT_EQ(session.Status, 0);
+    auto longCommand = RunBlocked(session.Context);
+    ASSERT_TRUE(WaitForTimers(0));
+
+    RawPeer halfSent = RawPeer::Connect(folder.PathOf(SysInfo));
+    halfSent.Send(ExecFrame(1, 2).substr(0, 9));
+    RawPeer silent = RawPeer::Connect(folder.PathOf(SysInfo));
+    ASSERT_TRUE(WaitForTimers(2));
+
+    clock.Advance(ServiceHost::FrameTimeLimit - std::chrono::seconds(1));
+    EXPECT_EQ(clock.PendingCount(), 2u) << "dropped early";
+    clock.Advance(std::chrono::seconds(1));
+    ASSERT_TRUE(halfSent.WaitReadable(10000) && silent.WaitReadable(10000)) << "not dropped";
+    EXPECT_TRUE(halfSent.AtEof());
+    EXPECT_TRUE(silent.AtEof());
+
+    clock.Advance(std::chrono::minutes(5));
+    EXPECT_EQ(Exec(session.Context, u"WMIService", 2, u"{}").Reply, u"pong");
+    Release();
+    EXPECT_EQ(longCommand.get().Reply, u"late");
+    EXPECT_EQ(Close(session.Binding, session.Context), 0);
+}
+
+TEST_F(ServiceHostLimits, ConnectionsBeyondTheLimitWaitUntilOneEnds) {
+    host.SetConnectionLimit(3);  // the session and two commands
+    BlockCommandOne();
+    host.Start();
+    OpenOutcome session = Open(SysInfo16);
+    ASSERT_EQ(session.Status, 0);
+    auto first = RunBlocked(session.Context);
+    auto second = RunBlocked(session.Context);
+
+    RawPeer third = RawPeer::Connect(folder.PathOf(SysInfo));  // waits in the listen backlog
+    third.Send(ExecFrame(host.Sessions().at(0), 2));
+    EXPECT_FALSE(third.WaitReadable(200)) << "served beyond the limit";
+    Release();
+    Fields result = third.Read();
+    EXPECT_EQ(result.Type(), 0x83);
+    EXPECT_EQ(result.U32(), 0u);
+    EXPECT_EQ(first.get().Status, 0);
+    EXPECT_EQ(second.get().Status, 0);
+    EXPECT_EQ(Close(session.Binding, session.Context), 0);
+}
+
+TEST_F(ServiceHostLimits, WithoutDescriptorsTheHostWaitsOnTheClockBeforeAcceptingAgain) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own to check the threads the host starts";
+#endif
+    int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    RawPeer peer(client);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::dup(0)) >= 0;) filler.push_back(fd);
+    ::close(filler.back());  // one left: the host's listening socket takes it
+    filler.pop_back();
+
+    host.Start();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, folder.PathOf(SysInfo).c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    peer.Send(ExecFrame(0, 2));
+    EXPECT_TRUE(WaitForTimers(1)) << "no retry was scheduled";
+
+    for (int fd : filler) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    clock.Advance(ServiceHost::AcceptRetryDelay);
+    Fields result = peer.Read();
+    EXPECT_EQ(result.Type(), 0x83);
+    EXPECT_EQ(result.U32(), 6u) << "an unknown session";
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ std::shared_ptr<ApplicationData> ApplicationData::Current() {
     return s.data;
 }
 
+SerialQueue& ApplicationData::SettingsQueue() {
+    static SerialQueue* queue = new SerialQueue();  // never destroyed: work may be queued during exit
+    return *queue;
+}
+
 void ApplicationData::ResetForTesting() {
     auto& s = State();
     std::lock_guard lock(s.mutex);

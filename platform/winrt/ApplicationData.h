@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/SerialQueue.h"
 #include "platform/winrt/ApplicationDataContainer.h"
 #include "platform/winrt/Package.h"
 #include "platform/winrt/StorageFolder.h"
@@ -25,6 +26,11 @@ public:
     static std::filesystem::path DefaultRoot(const PackageId& id);
     // Test hook: forget the instance made by Current(), so the next call reads identity and root again.
     static void ResetForTesting();
+
+    // Where the application's settings work runs, in the order it is posted and off the caller's thread,
+    // so that a settings file held locked by another process delays only the settings work queued here.
+    // Never destroyed.
+    static SerialQueue& SettingsQueue();
 
     const std::filesystem::path& Root() const { return root_; }
 

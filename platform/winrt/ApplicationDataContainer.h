@@ -1,6 +1,7 @@
 #pragma once
 // A settings container of the application data and its map of typed values.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ public:
     void Clear() { store_->Clear(); }
     std::vector<std::string> Keys() const { return store_->Keys(); }
     std::size_t Size() const { return store_->Size(); }
+    // The writes `body` makes on this thread are committed together, with one sync, or not at all.
+    void InTransaction(const std::function<void()>& body) { store_->InTransaction(body); }
 
 private:
     std::shared_ptr<SettingsStore> store_;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/core/Clock.h"
 #include "platform/winrt/testhelper/TestEnvironment.h"
 
 extern char** environ;
@@ -238,6 +241,11 @@ TEST_F(ApplicationDataTest, ReadsSeeAnotherProcessesWritesAtOnce) {
     EXPECT_EQ(reader.Wait(), 0);
     other.CloseStdin();
     EXPECT_EQ(other.Wait(), 0);
+
+    // A second connection of this process: what the first read before is not kept past its write.
+    ApplicationData second(root_.Path());
+    second.LocalSettings().Values().Insert("mine", PropertyValue::CreateBoolean(false));
+    EXPECT_FALSE(values.TryLookup("mine")->GetBoolean());
 }
 
 TEST_F(ApplicationDataTest, AWriteSurvivesTheWriterBeingKilledRightAfterIt) {
@@ -283,21 +291,144 @@ TEST_F(ApplicationDataTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     }
 }
 
-TEST_F(ApplicationDataTest, UnusableFilesFailWithAnError) {
+TEST_F(ApplicationDataTest, AnUnusableFolderFailsWithAnError) {
     std::ofstream(root_.Path() / "not-a-folder") << "x";
     ApplicationData blocked(root_.Path() / "not-a-folder");
     EXPECT_THROW(blocked.LocalSettings(), std::filesystem::filesystem_error);
     EXPECT_THROW(blocked.LocalFolder(), std::filesystem::filesystem_error);
+}
 
-    std::filesystem::create_directories(root_.Path() / "corrupt");
-    std::ofstream(root_.Path() / "corrupt" / "settings.db") << std::string(4096, 'x');
-    ApplicationData corrupt(root_.Path() / "corrupt");
-    try {
-        corrupt.LocalSettings();
-        FAIL() << "expected SettingsStoreError";
-    } catch (const SettingsStoreError& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("not a database"));
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes of a sound settings file with `rows` settings in it, checkpointed into the main file.
+std::string SoundFileBytes(const std::filesystem::path& folder, int rows) {
+    {
+        ApplicationData data(folder);
+        auto values = data.LocalSettings().Values();
+        values.InTransaction([&] {
+            for (int i = 0; i < rows; ++i)
+                values.Insert("key" + std::to_string(i), PropertyValue::CreateString(std::string(200, 'v')));
+        });
     }
+    return ReadBytes(folder / "settings.db");
+}
+
+TEST_F(ApplicationDataTest, ADamagedFileIsMovedAsideAndANewOneIsMade) {
+    ManualClock clock;
+    clock.SetWallTime(sys_days{2026y / 1 / 21} + 13h + 5min + 9s);
+    Velmo::Platform::Clock::SetCurrent(&clock);
+    const std::string sound = SoundFileBytes(root_.Path() / "sound", 300);
+    std::string foreign;
+    {
+        sqlite3* db = nullptr;
+        auto file = root_.Path() / "foreign.db";
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE settings(key TEXT, data BLOB); INSERT INTO settings VALUES('a', 'b');", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(db);
+        foreign = ReadBytes(file);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } const cases[] = {
+        {"garbage", std::string(4096, 'x'), "not a database"},
+        {"truncated", sound.substr(0, sound.size() / 2), "damaged"},
+        {"header only", sound.substr(0, 100), ""},
+        {"foreign layout", foreign, "settings table of another layout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = root_.Path() / c.name;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "settings.db", std::ios::binary) << c.bytes;
+        ::testing::internal::CaptureStderr();
+        {
+            ApplicationData data(folder);
+            auto values = data.LocalSettings().Values();
+            values.Insert("AutoLaunched", PropertyValue::CreateBoolean(true));
+            EXPECT_TRUE(values.TryLookup("autolaunched")->GetBoolean());
+            EXPECT_EQ(values.Size(), 1u);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const auto aside = folder / "settings.db.damaged-20260121T130509Z";
+        EXPECT_TRUE(ReadBytes(aside) == c.bytes) << "the damaged file is kept as it was";
+        EXPECT_THAT(said, ::testing::HasSubstr((folder / "settings.db").string()));
+        EXPECT_THAT(said, ::testing::HasSubstr(c.why));
+        EXPECT_THAT(said, ::testing::HasSubstr("It was moved to " + aside.string()));
+        // The new file is sound: a later start keeps it.
+        ::testing::internal::CaptureStderr();
+        ApplicationData again(folder);
+        EXPECT_TRUE(again.LocalSettings().Values().HasKey("AutoLaunched"));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    Velmo::Platform::Clock::SetCurrent(nullptr);
+}
+
+TEST_F(ApplicationDataTest, ALockedFileFailsItsCallsAfterTheBusyTimeOutNamingTheFileAndIsNotTakenForDamage) {
+    ManualClock clock;
+    // Time passes on the clock only, while the call waits for the lock.
+    auto whileWaiting = [&](auto call) {
+        Velmo::Platform::Clock::SetCurrent(&clock);
+        auto pending = std::async(std::launch::async, call);
+        while (pending.wait_for(milliseconds(10)) != std::future_status::ready) clock.Advance(seconds(30));
+        Velmo::Platform::Clock::SetCurrent(nullptr);
+        return pending;
+    };
+    auto expectLockedFailure = [&](std::future<void> call) {
+        try {
+            call.get();
+            ADD_FAILURE() << "the call did not fail";
+        } catch (const SettingsStoreError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr((root_.Path() / "settings.db").string()));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("database is locked"));
+        }
+    };
+    {
+        ApplicationData data(root_.Path());
+        auto values = data.LocalSettings().Values();
+        values.Insert("before", PropertyValue::CreateString("v"));
+        Probe writer({"lock", root_.Path().string()});
+        ASSERT_EQ(writer.ReadLine(), "locked");
+        EXPECT_EQ(values.TryLookup("before")->GetString(), "v") << "reads pass a writer's lock";
+        expectLockedFailure(whileWaiting([&] { values.Insert("during", PropertyValue::CreateString("v")); }));
+    }
+    {
+        // Held before this process opens it: not even the opening gets through.
+        Probe everything({"lock", root_.Path().string(), "exclusive"});
+        ASSERT_EQ(everything.ReadLine(), "locked");
+        ApplicationData data(root_.Path());
+        expectLockedFailure(whileWaiting([&] { data.LocalSettings(); }));
+    }
+    ApplicationData data(root_.Path());
+    auto values = data.LocalSettings().Values();
+    values.Insert("after", PropertyValue::CreateString("v"));
+    EXPECT_THAT(values.Keys(), ElementsAre("after", "before"));
+    for (const auto& entry : std::filesystem::directory_iterator(root_.Path()))
+        EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos) << "moved aside: " << entry.path();
+}
+
+TEST_F(ApplicationDataTest, ATransactionCommitsItsWritesTogetherOrNotAtAll) {
+    ApplicationData data(root_.Path());
+    auto values = data.LocalSettings().Values();
+    EXPECT_THROW(values.InTransaction([&] {
+        values.Insert("a", PropertyValue::CreateString("1"));
+        values.Remove("missing");
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(values.HasKey("a"));
+    values.InTransaction([&] {
+        values.Insert("a", PropertyValue::CreateString("1"));
+        values.InTransaction([&] { values.Insert("b", PropertyValue::CreateString("2")); });
+        EXPECT_TRUE(values.HasKey("b")) << "the transaction sees its own writes";
+    });
+    ApplicationData fresh(root_.Path());
+    EXPECT_THAT(fresh.LocalSettings().Values().Keys(), ElementsAre("a", "b"));
 }
 
 TEST_F(ApplicationDataTest, ThreadsSharingOneInstanceLoseNothing) {

@@ -1,7 +1,6 @@
 #include "platform/winrt/Package.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <pugixml.hpp>
 
 #include <charconv>
@@ -108,13 +107,11 @@ std::string PackageId::PublisherIdOf(std::string_view publisher) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
-    // The digest needs none of the library's configuration; skipping its load keeps start-up short.
-    static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
-    (void)initialised;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length < 8)
-        throw std::runtime_error("SHA-256 is not available.");
+    sha256_ctx sha;
+    sha256_init(&sha);
+    sha256_update(&sha, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&sha, sizeof digest, digest);
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v = (v << 8) | digest[i];
     static constexpr char Alphabet[] = "0123456789abcdefghjkmnpqrstvwxyz";

@@ -1,7 +1,6 @@
 #include "platform/winrt/SystemInformation.h"
 
 #include <mutex>
-#include <optional>
 
 #include "platform/winrt/ApplicationData.h"
 
@@ -31,6 +30,12 @@ bool SystemInformation::IsFirstRun() {
         }
     }
     return *s.firstRun;
+}
+
+std::optional<bool> SystemInformation::FirstRunIfDecided() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.firstRun;
 }
 
 void SystemInformation::ResetForTesting() {

@@ -1,6 +1,8 @@
 #include "platform/nativerpc/library/RpcClientSessions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,12 +23,26 @@ std::int32_t StatusOfRead(FrameRead r) {
     return r == FrameRead::Malformed ? RpcStatus::BadStubData : RpcStatus::CallFailed;
 }
 
-// Resolves the endpoint name to its socket path, creating the folder as needed.
-std::optional<std::string> SocketPathFor(std::u16string_view endpoint) {
+// Says once per process why the endpoint folder is refused.
+void ReportRefusedFolder(const std::string& why) {
+    static std::once_flag once;
+    std::call_once(once, [&] { std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str()); });
+}
+
+// Resolves the endpoint name to its socket path, creating the folder as needed. 5 for a folder that another
+// user owns or may enter; other failures show when connecting.
+std::int32_t SocketPathFor(std::u16string_view endpoint, std::string& path) {
     std::string name(endpoint.begin(), endpoint.end());  // checked ASCII
     std::string folder = RpcFolder();
-    EnsureRpcFolder(folder);  // a failure shows at connect
-    return EndpointSocketPath(folder, name);
+    std::string why;
+    if (EnsureRpcFolder(folder, &why) == EACCES) {
+        ReportRefusedFolder(why);
+        return RpcStatus::AccessDenied;
+    }
+    auto socket = EndpointSocketPath(folder, name);
+    if (!socket) return RpcStatus::ServerUnavailable;
+    path = std::move(*socket);
+    return RpcStatus::Success;
 }
 
 char16_t* CopyToReply(const std::u16string& text) {
@@ -51,11 +67,11 @@ std::int32_t RpcClientSessions::Open(const char16_t* endpoint, const char16_t* c
 
     auto request = FrameWriter(FrameType::Open).String(clientId).Finish();
     if (!request) return RpcStatus::BadStubData;
-    auto path = SocketPathFor(name);
-    if (!path) return RpcStatus::ServerUnavailable;
+    std::string path;
+    if (auto st = SocketPathFor(name, path); st != RpcStatus::Success) return st;
 
     UniqueFd fd;
-    if (auto st = ConnectEndpoint(*path, fd); st != RpcStatus::Success) return st;
+    if (auto st = ConnectEndpoint(path, fd); st != RpcStatus::Success) return st;
     if (!WriteAll(fd.Get(), *request)) return RpcStatus::CallFailed;
 
     std::string body;
@@ -74,7 +90,7 @@ std::int32_t RpcClientSessions::Open(const char16_t* endpoint, const char16_t* c
         std::lock_guard lock(mutex_);
         binding = next_++;
         context = next_++;
-        sessions_.emplace(context, Session{binding, CommandTarget{session, std::move(*path)}, fd.Get()});
+        sessions_.emplace(context, Session{binding, CommandTarget{session, std::move(path)}, fd.Get()});
     }
     fd.Release();
     std::memcpy(serverInfo, info.data(), n * sizeof(char16_t));

@@ -2,9 +2,14 @@
 //   set ROOT KEY VALUE     writes a string, prints "written", then waits until standard input closes
 //   get ROOT KEY           prints the value's text form; exit status 3 when the key is absent
 //   fill ROOT PREFIX N     waits for a line on standard input, then writes PREFIX0..PREFIX<N-1> = "<key>-value"
+//   lock ROOT [exclusive]  holds the settings file's write lock (with "exclusive", every lock: nobody else may
+//                          even read it), prints "locked", then waits until standard input closes
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/winrt/ApplicationData.h"
@@ -43,7 +48,24 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        std::cerr << "usage: set ROOT KEY VALUE | get ROOT KEY | fill ROOT PREFIX N\n";
+        if (command == "lock" && (argc == 3 || argc == 4)) {
+            bool exclusive = argc == 4 && std::string(argv[3]) == "exclusive";
+            std::string file = std::string(argv[2]) + "/" + ApplicationData::SettingsFileName;
+            sqlite3* db = nullptr;
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+            const char* sql = exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                          "CREATE TABLE IF NOT EXISTS probe(x); INSERT INTO probe VALUES(1);"
+                                        : "BEGIN IMMEDIATE;";
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            std::cout << "locked" << std::endl;
+            std::string line;
+            while (std::getline(std::cin, line)) {}
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return 0;
+        }
+        std::cerr << "usage: set ROOT KEY VALUE | get ROOT KEY | fill ROOT PREFIX N | lock ROOT [exclusive]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
