@@ -132,7 +132,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "SystemPropertiesModule",
                                               "CryptographyUtilityModule",
                                               "WMIModule",
-                                              "DornModule"}));
+                                              "DornModule",
+                                              "AnalyticsModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {
