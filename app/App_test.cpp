@@ -126,6 +126,7 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "NotificationsModule",
                                               "AppServiceModule",
                                               "AudioControlModule",
+                                              "AudioModule",
                                               "WindowsRegistryModule",
                                               "FileSystemModule",
                                               "SmbiosModule",

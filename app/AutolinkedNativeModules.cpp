@@ -4,6 +4,7 @@
 
 #include "analytics/modules/AnalyticsModule.h"
 #include "audio/AudioModule.h"
+#include "audio/systemvolume/AudioModule.h"
 #include "framework/appservice/AppServiceModule.h"
 #include "framework/camerainfo/CameraInfoModule.h"
 #include "framework/deviceinfo/DeviceInfoModule.h"
@@ -65,7 +66,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 33 */ &AF::ES::CryptographyUtility::MakeReactPackageProvider,
     /* 34 */ "QX.AppFramework.Auth.ReactPackageProvider",
     /* 35 */ "QX.AF.ES.Global.ReactPackageProvider",
-    /* 36 */ "QX.AppFramework.Audio.ReactPackageProvider",
+    /* 36 */ &AppFramework::Audio::MakeReactPackageProvider,
     /* 37 */ "QX.AF.ES.Registration.ReactPackageProvider",
     /* 38 */ &AF::ES::WMI::MakeReactPackageProvider,
     /* 39 */ "RNSplashScreen.ReactPackageProvider",

@@ -383,6 +383,30 @@ TEST_F(Velmo, SimulateRequestsChangeTheAudioHardwareAndItsEventsArrive) {
     EXPECT_EQ(v.Wait(), 0);
 }
 
+TEST_F(Velmo, TheSoundEffectsEngineAndTheMasterVolumeOfTheSampleMachine) {
+    env["VELMO_MACHINE_PROFILE"] = VELMO_SAMPLE_PROFILE;
+    VelmoProcess v(env);
+    EXPECT_EQ(v.Call(1, "AudioControlModule", "Init")["result"], true);
+    EXPECT_EQ(v.Call(2, "AudioControlModule", "InitSR")["result"],
+              (Json{{"IsPowerOn", false}, {"IsAPIInitialized", true}}));
+    // The default speakers' next notification binds the engine to them, which the engine announces.
+    v.Send(R"({"id":3,"simulate":{"audio":"setDevice","id":"{0.0.0.00000000}.{4b1f3a52-8d0e-4c7a-9e61-2f5b7c8d9a01}",)"
+           R"("property":"IsPlugged","value":false}})");
+    EXPECT_EQ(v.Answer(3)["result"], true);
+    auto engine = v.WaitEvent("Capture_Equalizer_Changed");
+    ASSERT_TRUE(engine) << v.Stderr();
+    EXPECT_EQ((*engine)["args"][0]["contentType"], "Music");
+    EXPECT_EQ(v.Call(4, "AudioModule", "setDeviceVolume", {62.5})["result"], false);
+    EXPECT_EQ(v.Call(5, "AudioModule", "getDeviceVolume")["result"], 62.5);
+    // The master volume is the default speakers' volume, which the audio control module lists.
+    auto list = v.Call(6, "AudioControlModule", "GetRenderList")["result"]["RenderDeviceList"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]["volume"], 62.5);
+    EXPECT_EQ(list[1]["mute"], false);
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+}
+
 TEST_F(Velmo, LogThroughTheBridgeWritesTraceFileEvents) {
     auto trace = data.Path() / "trace.jsonl";
     env["VELMO_TRACE_FILE"] = trace.string();

@@ -1,5 +1,6 @@
 // Control-API changes on many threads against the module's operations and handlers.
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "audio/AudioTestHost.h"
@@ -9,16 +10,27 @@ using namespace QX::AudioControl::Testing;
 using ::Velmo::Platform::Audio::Side;
 
 TEST(AudioConcurrency, HardwareChangesRaceTheModulesOperationsSafely) {
-    AudioHost host(TwoByTwo());
+    AudioHost host(WithEngine(TwoByTwo()));
     ASSERT_EQ(host.Resolved("Init"), true);
+    host.Resolved("InitSR");
     std::vector<std::thread> callers;
     std::atomic<int> answered{0};
-    for (const char* method : {"GetRenderList", "Init", "GetDTSOperationMode", "RestoreDefaultSpeakerConfigurationDTS"})
-        callers.emplace_back([&, method] {
+    const std::vector<std::pair<std::string, std::function<Json(int)>>> methods = {
+        {"GetRenderList", [](int) { return Json::array(); }},
+        {"Init", [](int) { return Json::array(); }},
+        {"GetDTSOperationMode", [](int i) { return Json::array({i % 2 ? "r-spk" : "r-hp"}); }},
+        {"RestoreDefaultSpeakerConfigurationDTS", [](int) { return Json::array(); }},
+        {"SetSpeakerTrim",
+         [](int i) {
+             return Json::array({i % 2 ? "r-spk" : "r-hp", i % 8, i});
+         }},
+        {"DisableSR", [](int) { return Json::array(); }},
+        {"SpeakerConfigurationDeviceList", [](int) { return Json::array(); }},
+        {"GetSRStatus", [](int) { return Json::array(); }}};
+    for (const auto& [method, args] : methods)
+        callers.emplace_back([&, method = method, args = args] {
             for (int i = 0; i < 40; ++i) {
-                Json args = std::string(method) == "GetDTSOperationMode" ? Json::array({i % 2 ? "r-spk" : "r-hp"})
-                                                                         : Json::array();
-                host.Call(method, args);  // some reject (a repeated endpoint, a client not yet bound): no matter
+                host.Call(method, args(i));  // some reject (a repeated endpoint, a client not yet bound): no matter
                 ++answered;
             }
         });
@@ -27,7 +39,7 @@ TEST(AudioConcurrency, HardwareChangesRaceTheModulesOperationsSafely) {
         drivers.emplace_back([t] {
             const std::string own = "r-tmp" + std::to_string(t);
             for (int i = 0; i < 600; ++i) {
-                switch (i % 6) {
+                switch (i % 8) {
                     case 0:
                         SimulatedAudio::SetDeviceProperty(t % 2 ? "r-spk" : "c-mic", "Volume", (t * 7 + i) % 100);
                         break;
@@ -47,13 +59,21 @@ TEST(AudioConcurrency, HardwareChangesRaceTheModulesOperationsSafely) {
                     case 5:
                         SimulatedAudio::RemoveDevice(own);
                         break;
+                    case 6:
+                        SimulatedAudio::SetDeviceProperty(t % 2 ? "r-spk" : "r-hp",
+                                                          "SpeakerConfigure.RoomSetting.SpkTrim1", std::to_string(i));
+                        break;
+                    case 7:
+                        SimulatedAudio::SetEngineProperty("EFX", t % 2 ? "IsPowerOn" : "UserParamViewModels.1.Value",
+                                                          t % 2 ? Json(i % 4 == 3) : Json(i));
+                        break;
                 }
             }
         });
     for (auto& c : callers) c.join();
     for (auto& d : drivers) d.join();
     host.Settle();
-    EXPECT_EQ(answered.load(), 160);
+    EXPECT_EQ(answered.load(), 40 * static_cast<int>(methods.size()));
     // Once things are quiet the module's view agrees with the hardware.
     EXPECT_EQ(host.Resolved("Init"), true);
     EXPECT_EQ(host.Resolved("GetRenderList")["RenderDeviceList"].size(), 2u);

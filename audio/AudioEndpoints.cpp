@@ -1,29 +1,21 @@
 // "Init", the endpoint lists and the handlers that turn the audio core's change notifications into events.
-#include <fmt/format.h>
-
 #include <stdexcept>
 
 #include "audio/AudioModule.h"
 #include "audio/CheckedTruncation.h"
-#include "platform/core/DiagnosticConsole.h"
+#include "audio/ModuleSupport.h"
 #include "platform/core/Text.h"
 
 namespace QX::AudioControl {
 
-namespace {
+using Detail::OrEmpty;
 
-std::string OrEmpty(const Text& t) { return t.value_or(std::string()); }
+namespace {
 
 // A handler's failure goes to the diagnostic console, never back to the core.
 template <class Fn>
 void Guarded(std::string_view handler, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("AudioControl.{} error: {}", handler, e.what()));
-    } catch (...) {
-        ::Velmo::Platform::DiagnosticConsole::WriteLine(fmt::format("AudioControl.{} error", handler));
-    }
+    Detail::Guarded("AudioControl." + std::string(handler), std::forward<Fn>(fn));
 }
 
 JSValue VolumePayload(const Rtk::RAudioDevice& device, float volume, bool mute) {
@@ -41,14 +33,25 @@ void AudioModule::SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& objec
     subscriptions_[key] = Subscription{object, object->PropertyChanged().Add(std::move(handler))};
 }
 
-void AudioModule::SubscribeDeviceLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
-                                        DeviceHandler handler, const DevicePtr& device) {
-    SubscribeLocked(object, kind,
-                    [weak = weak_from_this(), name, handler, weakDevice = std::weak_ptr(device)](const std::string& p) {
-                        auto self = weak.lock();
-                        auto d = weakDevice.lock();
-                        if (self && d) Guarded(name, [&] { ((*self).*handler)(p, d); });
-                    });
+namespace {
+// The device under an endpoint id of a map, or the failures the a map gives.
+DevicePtr Lookup(const std::map<std::string, DevicePtr>& map, const Text& deviceId) {
+    if (!deviceId) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("key"));
+    auto it = map.find(*deviceId);
+    if (it == map.end())
+        throw std::out_of_range("The given key '" + *deviceId + "' was not present in the dictionary.");
+    return it->second;
+}
+}  // namespace
+
+DevicePtr AudioModule::RenderDevice(const Text& deviceId) const {
+    std::lock_guard lock(mutex_);
+    return Lookup(deviceList, deviceId);
+}
+
+DevicePtr AudioModule::CaptureDevice(const Text& deviceId) const {
+    std::lock_guard lock(mutex_);
+    return Lookup(captureList, deviceId);
 }
 
 void AudioModule::AddLocked(std::map<std::string, DevicePtr>& map, const DevicePtr& device) {
@@ -74,28 +77,47 @@ bool AudioModule::Init() {
     captureList.clear();
     deviceList.clear();
     for (const auto& device : platform->RenderDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Render, "RenderDeviceChangeHandler",
-                              &AudioModule::RenderDeviceChangeHandler, device);
-        auto configure = device->SpeakerConfigure()->AD()->SpeakerConfigure();
-        SubscribeDeviceLocked(configure, Handler::SpeakerEnable, "SpeakerConfigEnablehandler",
-                              &AudioModule::SpeakerConfigEnablehandler, device);
-        SubscribeDeviceLocked(configure->RoomSetting(), Handler::SpeakerDistance, "SpeakerConfigDistanceHandler",
-                              &AudioModule::SpeakerConfigDistanceHandler, device);
-        SubscribeDeviceLocked(configure->RoomSetting(), Handler::SpeakerTrim, "SpeakerConfigTrimHandler",
-                              &AudioModule::SpeakerConfigTrimHandler, device);
-        SubscribeDeviceLocked(device->RtkRenderEffect(), Handler::AdvancedEq, "AdvancedEqualizerChangeHandler",
-                              &AudioModule::AdvancedEqualizerChangeHandler, device);
+        SubscribeLocked(device, Handler::Render, "RenderDeviceChangeHandler", &AudioModule::RenderDeviceChangeHandler,
+                        device);
+        SubscribeSpeakerLocked(device);
+        SubscribeEqualizerLocked(device);
         AddLocked(deviceList, device);
     }
     for (const auto& device : platform->CaptureDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Capture, "CaptureListChangeHandler",
-                              &AudioModule::CaptureListChangeHandler, device);
-        SubscribeDeviceLocked(device->RtkCaptureBssEffect(), Handler::Microphone,
-                              "MicrophoneNoiseCancellationChangeHandler",
-                              &AudioModule::MicrophoneNoiseCancellationChangeHandler, device);
+        SubscribeLocked(device, Handler::Capture, "CaptureListChangeHandler", &AudioModule::CaptureListChangeHandler,
+                        device);
+        SubscribeMicrophoneLocked(device);
         AddLocked(captureList, device);
     }
+    currentCaptureDevice = DefaultCaptureDevice();
     return true;
+}
+
+void AudioModule::SubscribeSpeakerLocked(const DevicePtr& device) {
+    auto configure = device->SpeakerConfigure()->AD()->SpeakerConfigure();
+    SubscribeLocked(configure, Handler::SpeakerEnable, "SpeakerConfigEnablehandler",
+                    &AudioModule::SpeakerConfigEnablehandler, device);
+    // The room setting's handling: distances, then trims, for every notification.
+    SubscribeLocked(configure->RoomSetting(), Handler::SpeakerDistance, "SpeakerConfigDistanceHandler",
+                    &AudioModule::SpeakerConfigDistanceHandler, device);
+    SubscribeLocked(configure->RoomSetting(), Handler::SpeakerTrim, "SpeakerConfigTrimHandler",
+                    &AudioModule::SpeakerConfigTrimHandler, device);
+}
+
+void AudioModule::SubscribeMicrophoneLocked(const DevicePtr& device) {
+    SubscribeLocked(device->RtkCaptureBssEffect(), Handler::Microphone, "MicrophoneNoiseCancellationChangeHandler",
+                    &AudioModule::MicrophoneNoiseCancellationChangeHandler, device);
+}
+
+void AudioModule::SubscribeEqualizerLocked(const DevicePtr& device) {
+    SubscribeLocked(device->RtkRenderEffect(), Handler::AdvancedEq, "AdvancedEqualizerChangeHandler",
+                    &AudioModule::AdvancedEqualizerChangeHandler, device);
+}
+
+DevicePtr AudioModule::DefaultCaptureDevice() {
+    for (const auto& device : Rtk::RAudioCore::Current()->MMPlatform()->CaptureDeviceList())
+        if (device->IsDefaultDevice()) return device;
+    return nullptr;
 }
 
 namespace {
@@ -113,10 +135,18 @@ JSValue EntryOf(const Rtk::RAudioDevice& device) {
 JSValue AudioModule::GetRenderList() {
     JSValue entries = JSValue::array();
     for (const auto& device : Rtk::RAudioCore::Current()->MMPlatform()->SortedRenderDeviceList()) {
-        // Binding the engine's view models to the default device needs both of them (made by "InitSR").
+        bool isDefault = device->IsDefaultDevice();
+        if (isDefault) {
+            // The engine's view models (made by "InitSR") follow the default device.
+            std::lock_guard lock(mutex_);
+            if (EFX && SFX) {
+                currentDevice = OrEmpty(device->sEndpointId());
+                EFX->EndpointInfo(efxEndpointInfo);
+                SFX->EndpointInfo(efxEndpointInfo);
+            }
+        }
         JSValue entry = EntryOf(*device);
         entry["isIntSpk"] = device->IsIntSpk();
-        bool isDefault = device->IsDefaultDevice();
         entry["isDefaultDevice"] = isDefault;
         entry["isDefaultCommunicationDevice"] = device->IsDefaultCommunicationDevice();
         entry["dtsSupported"] = DtsEnabled(device->sEndpointId(), isDefault);
@@ -148,16 +178,17 @@ void AudioModule::DeviceListChangeHandler() {
     std::lock_guard lock(mutex_);
     captureList.clear();
     deviceList.clear();
+    currentCaptureDevice = nullptr;
     for (const auto& device : platform->CaptureDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Capture, "CaptureListChangeHandler",
-                              &AudioModule::CaptureListChangeHandler, device);
+        SubscribeLocked(device, Handler::Capture, "CaptureListChangeHandler", &AudioModule::CaptureListChangeHandler,
+                        device);
         AddLocked(captureList, device);
+        if (device->IsDefaultDevice()) currentCaptureDevice = device;
     }
     for (const auto& device : platform->RenderDeviceList()) {
-        SubscribeDeviceLocked(device, Handler::Render, "RenderDeviceChangeHandler",
-                              &AudioModule::RenderDeviceChangeHandler, device);
-        SubscribeDeviceLocked(device->RtkRenderEffect(), Handler::AdvancedEq, "AdvancedEqualizerChangeHandler",
-                              &AudioModule::AdvancedEqualizerChangeHandler, device);
+        SubscribeLocked(device, Handler::Render, "RenderDeviceChangeHandler", &AudioModule::RenderDeviceChangeHandler,
+                        device);
+        SubscribeEqualizerLocked(device);
         AddLocked(deviceList, device);
     }
 }
@@ -219,7 +250,19 @@ void AudioModule::RenderDeviceChangeHandler(const std::string& propertyName, con
     std::vector<Event> events;
     {
         std::lock_guard lock(mutex_);
-        // The engine's endpoint follows the default device once "InitSR" has made the engine's view models.
+        // The engine's view models follow the default device once "InitSR" has made them.
+        if (EFX && device->IsDefaultDevice()) {
+            Detail::Guarded("AudioControl.RenderDeviceChangeHandler engine binding", [&] {
+                for (const auto& info : EFX->EndpointInfos()) efxDevices.insert_or_assign(info->ID(), info);
+                currentDevice = OrEmpty(device->sEndpointId());
+                auto it = efxDevices.find(currentDevice);
+                efxEndpointInfo = it == efxDevices.end() ? nullptr : it->second;
+                if (SFX && EFX->EndpointInfo() != efxEndpointInfo) {
+                    EFX->EndpointInfo(efxEndpointInfo);
+                    SFX->EndpointInfo(efxEndpointInfo);
+                }
+            });
+        }
         if (VolumeEventLocked(propertyName, *device, Render_Device_Volume_Changed, events)) {
             JSValue same = events.back().second;
             events.emplace_back(&Capture_Equalizer_Changed, std::move(same));
@@ -241,10 +284,12 @@ void AudioModule::CaptureListChangeHandler(const std::string& propertyName, cons
     {
         std::lock_guard lock(mutex_);
         if (!VolumeEventLocked(propertyName, *device, Capture_Device_Volume_Changed, events) &&
-            propertyName == "IsDefaultDevice")
-            events.emplace_back(
-                &Capture_Default_Device_Changed,
-                JSValue{{"id", OrEmpty(device->SwdMMDevApiId())}, {"isDefaultDevice", device->IsDefaultDevice()}});
+            propertyName == "IsDefaultDevice") {
+            bool isDefault = device->IsDefaultDevice();
+            if (isDefault) currentCaptureDevice = device;
+            events.emplace_back(&Capture_Default_Device_Changed,
+                                JSValue{{"id", OrEmpty(device->SwdMMDevApiId())}, {"isDefaultDevice", isDefault}});
+        }
     }
     Emit(std::move(events));
 }

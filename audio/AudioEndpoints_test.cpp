@@ -13,11 +13,6 @@ std::vector<std::string> Names(const Events& events) {
     for (const auto& [name, payload] : events) out.push_back(name);
     return out;
 }
-std::vector<std::string> Keys(const Json& entry) {
-    std::vector<std::string> out;
-    for (auto it = entry.begin(); it != entry.end(); ++it) out.push_back(it.key());
-    return out;
-}
 }  // namespace
 
 TEST(AudioInit, WithoutAnAudioSectionResolvesFalseAndLaterChangesRaiseNothing) {
@@ -155,6 +150,7 @@ TEST(AudioEvents, DefaultDeviceChanges) {
     AudioHost host(TwoByTwo());
     host.Resolved("Init");
     SimulatedAudio::SetDeviceProperty("r-hp", "RtkRenderEffect.GlobalEQUIVisible", true);
+    host.TakeEvents();  // the equalizer's own event
     SimulatedAudio::SetDeviceProperty("r-hp", "IsDefaultDevice", true);
     Json payload{{"id", "swd-hp"}, {"isDefaultDevice", true}, {"canShowEQ", true}};
     // The speakers losing the role raise nothing.

@@ -1,6 +1,8 @@
 #pragma once
 // The audio control module "AudioControlModule": the machine's audio endpoints with their volumes, mutes
-// and default roles, DTS processing, and the change events, over the vendor's audio components.
+// and default roles, speaker configuration, equalizer and presets, microphone noise cancellation, the
+// sound-effects engine, DTS processing, the global switches, and the change events, over the vendor's
+// audio components.
 //
 // Every method is a promise method. Most post their work to the UI dispatcher and settle there; four do
 // their work on the JavaScript thread (Register lists which). The components' change notifications arrive
@@ -15,14 +17,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "audio/ModuleSupport.h"
 #include "framework/common/ModuleBuilder.h"
 #include "platform/audio/DTSApo4xWinRTComponent.h"
 #include "platform/audio/RtkAudioCore.h"
+#include "platform/audio/SECOMNUW.h"
 #include "platform/react/ReactContext.h"
 #include "platform/winrt/TypedEvent.h"
 
@@ -35,11 +40,8 @@ using React::JSValue;
 using Text = std::optional<std::string>;  // a text argument or value; null when absent
 using DevicePtr = std::shared_ptr<Rtk::RAudioDevice>;
 
-// The sound-effects engine's view models and endpoint information; made by "InitSR".
-namespace SECOMNUW {
-class ViewModel;
-class EndpointInfo;
-}  // namespace SECOMNUW
+namespace SECOMNUW = ::Velmo::Platform::Audio::SECOMNUW;
+using ViewModelPtr = std::shared_ptr<SECOMNUW::ViewModel>;
 
 class AudioModule : public std::enable_shared_from_this<AudioModule> {
 public:
@@ -58,9 +60,9 @@ public:
 
     // Volumes, mutes and default devices.
     JSValue GetRenderDeviceVolume(Text deviceId);
-    JSValue SetRenderDeviceVolume(Text deviceId, float volume);
+    void SetRenderDeviceVolume(Text deviceId, float volume, React::ReactPromise<bool> promise);
     JSValue GetCaptureDeviceVolume();
-    JSValue SetCaptureDeviceVolume(Text deviceId, float volume);
+    void SetCaptureDeviceVolume(Text deviceId, float volume, React::ReactPromise<bool> promise);
     JSValue SetRenderDeviceMuteStatus(Text deviceId, bool value);
     JSValue SetCaptureDeviceMuteStatus(Text deviceId, bool value);
     JSValue SetMasterVolumeRender(float val);
@@ -186,6 +188,13 @@ public:
     void SpeakerConfigTrimHandler(const std::string& propertyName, const DevicePtr& item);
     void AdvancedEqualizerChangeHandler(const std::string& propertyName, const DevicePtr& device);
     void MicrophoneNoiseCancellationChangeHandler(const std::string& propertyName, const DevicePtr& device);
+    // The engine's: a band of EQViewModels, a view-model member, a user parameter of EFX.
+    void EngineEqualizerChangeHandler(const std::string& propertyName, const ViewModelPtr& viewModel);
+    void EqualizerChangeHandler(const std::string& propertyName, const ViewModelPtr& viewModel);
+    void EqualizerValueChangeHandler(const std::string& propertyName, const ViewModelPtr& viewModel);
+
+    // The speaker record of a render device for one channel layout.
+    static JSValue getJsonItem(const DevicePtr& item, std::int32_t numChannels);
 
     // The process's DTS client, activated on first use; null when the component could not be activated.
     static std::shared_ptr<DTS::DtsRpcInterface> DTSClient();
@@ -195,20 +204,50 @@ public:
     ::Velmo::Platform::Dispatcher& UIDispatcher() const;
 
 private:
-    enum class Handler { Render, Capture, Master, SpeakerEnable, SpeakerDistance, SpeakerTrim, AdvancedEq, Microphone };
+    enum class Handler {
+        Render,
+        Capture,
+        Master,
+        SpeakerEnable,
+        SpeakerDistance,
+        SpeakerTrim,
+        AdvancedEq,
+        Microphone,
+        EngineBand,
+        EngineViewModel,
+        EngineValue
+    };
     struct Subscription {
         std::weak_ptr<Rtk::AudioObject> object;
         ::Velmo::Platform::WinRT::EventToken token;
     };
     using Event = std::pair<const EventSlot*, JSValue>;
-    using DeviceHandler = void (AudioModule::*)(const std::string&, const DevicePtr&);
 
     void SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind,
                          std::function<void(const std::string&)> handler);
-    void SubscribeDeviceLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
-                               DeviceHandler handler, const DevicePtr& device);
     void AddLocked(std::map<std::string, DevicePtr>& map, const DevicePtr& device);
     DevicePtr RenderDevice(const Text& deviceId) const;
+    DevicePtr CaptureDevice(const Text& deviceId) const;
+    void SubscribeSpeakerLocked(const DevicePtr& device);
+    void SubscribeMicrophoneLocked(const DevicePtr& device);
+    void SubscribeEqualizerLocked(const DevicePtr& device);
+    // The default capture device of the core's capture list (null when none).
+    static DevicePtr DefaultCaptureDevice();
+    // The engine's view models; they fail before "InitSR" has made them.
+    ViewModelPtr RequireEFX() const;
+    ViewModelPtr RequireSFX() const;
+    bool EngineEqualizerOn() const;
+    // A speaker handler: posts to the UI dispatcher the work that, for a property among `names`, emits
+    // `event` with the values `add` reads and "id"; a failure to post goes to the diagnostic console.
+    void PostSpeakerEvent(const char* handler, const std::string& propertyName, const DevicePtr& item,
+                          std::span<const std::string_view> names, void (*add)(JSValue&, const DevicePtr&),
+                          EventSlot AudioModule::*event);
+    // Subscribes `handler` of the module, called with the property name and `target`, to the object's
+    // notifications (one subscription per object and kind); a failure is written to the console.
+    template <class T>
+    void SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
+                         void (AudioModule::*handler)(const std::string&, const std::shared_ptr<T>&),
+                         const std::shared_ptr<T>& target);
     // Steps 2 to 4 of the device handlers: records a device's first values and reports volume and mute.
     bool VolumeEventLocked(const std::string& propertyName, const Rtk::RAudioDevice& device, const EventSlot& event,
                            std::vector<Event>& events);
@@ -235,6 +274,20 @@ private:
     JSValue RealTekDeviceList = JSValue::array();
     std::map<std::pair<const void*, Handler>, Subscription> subscriptions_;
 };
+
+template <class T>
+void AudioModule::SubscribeLocked(const std::shared_ptr<Rtk::AudioObject>& object, Handler kind, const char* name,
+                                  void (AudioModule::*handler)(const std::string&, const std::shared_ptr<T>&),
+                                  const std::shared_ptr<T>& target) {
+    // The subscription keeps neither the module nor the target alive.
+    SubscribeLocked(object, kind,
+                    [weak = weak_from_this(), name, handler, weakTarget = std::weak_ptr(target)](const std::string& p) {
+                        auto self = weak.lock();
+                        auto t = weakTarget.lock();
+                        if (self && t)
+                            Detail::Guarded(std::string("AudioControl.") + name, [&] { ((*self).*handler)(p, t); });
+                    });
+}
 
 // The package provider of "AudioControlModule".
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider();

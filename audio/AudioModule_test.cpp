@@ -109,14 +109,6 @@ TEST(AudioControlModule, RegistersTheEightyEightPromiseMethodsInOrderAndNoConsta
     EXPECT_EQ(host.Host().Constants("AudioControlModule"), Json::object());
 }
 
-TEST(AudioControlModule, MethodsOfPagesNotDrivenYetRejectWithTheirPrefixes) {
-    AudioHost host(TwoByTwo());
-    EXPECT_EQ(host.Rejected("ShowEq", {"r-spk"}), "AudioControl.ShowEq error: not built yet");
-    EXPECT_EQ(host.Rejected("addNewPreset", {"r-spk"}), "AudioControl.AddNewPreset error: not built yet");
-    EXPECT_EQ(host.Rejected("DisableSR"), "AudioControl.DisableSR error: not built yet");
-    EXPECT_EQ(host.Rejected("IsSupportBssGen4"), "AudioControl.IsSupportBssGen4 error: not built yet");
-}
-
 TEST(AudioControlModule, MissingOrMistypedArgumentsReadAsNullZeroOrFalse) {
     AudioHost host(TwoByTwo());
     host.Resolved("GetRenderList");  // binds the DTS client to the default endpoint

@@ -35,12 +35,40 @@ inline Json TwoByTwo() {
     })");
 }
 
+// A sound-effects engine for a section: API and RPC up, immersive audio offered, three content types.
+inline Json WithEngine(Json section) {
+    section["engine"] = ::Velmo::Platform::ParseJson(R"({
+      "IsAPIInitialized": true, "IsRPCInitialized": true, "EngineName": {"SFX": "QXIMMA"},
+      "ContentTypes": ["Music", "Movie", "Game"], "ContentType": "Music",
+      "UserParams": [4.7, -4.7, 2], "EnableEQ": false, "EQ": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]})");
+    return section;
+}
+
+// The keys of an object, in order.
+inline std::vector<std::string> Keys(const Json& object) {
+    std::vector<std::string> out;
+    for (auto it = object.begin(); it != object.end(); ++it) out.push_back(it.key());
+    return out;
+}
+
+using ::Velmo::Platform::Audio::WriteRecord;
+using WriteList = std::vector<WriteRecord>;
+
+// The module's writes since the last call.
+inline WriteList TakeWrites() {
+    auto w = SimulatedAudio::Writes();
+    SimulatedAudio::ClearWrites();
+    return w;
+}
+
 class AudioHost {
 public:
-    explicit AudioHost(const std::optional<Json>& section) : audio_(section) {
+    explicit AudioHost(const std::optional<Json>& section,
+                       std::vector<std::shared_ptr<::Velmo::Platform::React::IReactPackageProvider>> more = {})
+        : audio_(section) {
         AudioModule::ResetDtsClientForTesting();
-        host_ = std::make_unique<::Velmo::Testing::HostHarness>(
-            std::vector<std::shared_ptr<::Velmo::Platform::React::IReactPackageProvider>>{MakeReactPackageProvider()});
+        more.insert(more.begin(), MakeReactPackageProvider());
+        host_ = std::make_unique<::Velmo::Testing::HostHarness>(std::move(more));
     }
     ~AudioHost() {
         host_.reset();
@@ -60,11 +88,12 @@ public:
         EXPECT_FALSE(a.ok()) << method;
         return a.error.value_or("");
     }
-    // Every notification delivered and every event it raised written out: the call after them is routed
-    // on the JavaScript thread behind the events.
+    // Every notification delivered and every event it raised written out: the handlers' work posted to the
+    // UI thread is done, then the events queued to the JavaScript thread are written.
     void Settle() {
         SimulatedAudio::WaitIdle();
-        Call("GetDeviceList");
+        host_->Instance().Settings().UIDispatcher->RunSync([] {});
+        host_->Instance().Context().JSDispatcher().RunSync([] {});
     }
     // The events since the last call, as [name, payload]; each must carry exactly one argument.
     std::vector<std::pair<std::string, Json>> TakeEvents() {

@@ -54,15 +54,6 @@ std::shared_ptr<DTS::DtsRpcInterface> AudioModule::RequireDtsClient() {
     return client;
 }
 
-DevicePtr AudioModule::RenderDevice(const Text& deviceId) const {
-    if (!deviceId) throw std::invalid_argument(::Velmo::Platform::Text::ArgumentNullText("key"));
-    std::lock_guard lock(mutex_);
-    auto it = deviceList.find(*deviceId);
-    if (it == deviceList.end())
-        throw std::out_of_range("The given key '" + *deviceId + "' was not present in the dictionary.");
-    return it->second;
-}
-
 bool AudioModule::DtsEnabled(const Text& deviceId, bool) {
     try {
         auto client = RequireDtsClient();

@@ -16,17 +16,14 @@ using namespace ::Velmo::Platform;
 using namespace ::Velmo::Platform::React;
 namespace Common = QX::AppFramework::Common;
 
-// Answers its argument from the UI thread.
+// Answers its argument from the UI thread, registered the way the audio module registers its methods.
 struct PostedEcho {
     static constexpr std::string_view ModuleName = "PostedEcho";
     static void Register(Common::ModuleBuilder<PostedEcho>& m) {
-        auto self = m.ModulePtr();
-        m.Initializer([self](const ReactContext& c) { self->context = c; });
-        m.Raw().AddPromiseMethod("echo", [self](const MethodArgs& args, ReactPromise<JSValue> p) {
-            self->context.UIDispatcher().Post([p, v = args.Get<JSValue>(0)] { p.Resolve(v); });
-        });
+        m.Promise("echo", &PostedEcho::Echo, "PostedEcho.echo error",
+                  {.runsOn = Common::RunsOn::UIThread, .arguments = Common::ArgumentReading::Lenient});
     }
-    ReactContext context;
+    std::int32_t Echo(std::int32_t value) { return value; }
 };
 
 struct Host {

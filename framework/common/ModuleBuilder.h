@@ -9,6 +9,10 @@
 //   R f(Args...)                           the body runs on the thread pool; its value resolves the promise
 //   void f(Args..., ReactPromise<R>)       the body runs on the JavaScript thread and settles the promise
 // A missing or mistyped argument, or an exception thrown by the body, rejects with "<prefix>: <message>".
+// A row's MethodOptions (or the module's, from SetDefaults) change where the body runs (RunsOn: the pool,
+// the JavaScript thread, or posted to the UI dispatcher of the module's context, settling there) and how
+// arguments are read (ArgumentReading::Lenient: missing or mistyped is null, 0 or false, see
+// MethodArgs::GetLoose). The arguments are always read on the JavaScript thread, before the body is sent.
 //
 // A method that is one operation call and one result form (ResultForms.h) is a row, without a body:
 //   m.Row<Text, Text, Fixed<REG_SZ>, Text>("writeRegistryValue", Helper::WriteRegistryValueAsync, AsValue,
@@ -22,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -65,6 +71,26 @@ requires(sizeof...(A) > 0) struct LastIsPromise<std::tuple<A...>>
 template <class Tuple, std::size_t... I>
 Tuple ReadArgs(const React::MethodArgs& args, std::index_sequence<I...>) {
     return Tuple{args.Get<std::tuple_element_t<I, Tuple>>(I)...};
+}
+
+template <class T>
+inline constexpr bool HasLooseReading = std::is_same_v<T, std::optional<std::string>> || std::is_same_v<T, float> ||
+                                        std::is_same_v<T, std::int32_t> || std::is_same_v<T, bool>;
+
+template <class Tuple>
+struct AllLoose;
+template <class... A>
+struct AllLoose<std::tuple<A...>> : std::bool_constant<(HasLooseReading<A> && ...)> {};
+
+template <class Tuple, std::size_t... I>
+Tuple ReadArgs(const React::MethodArgs& args, bool lenient, std::index_sequence<I...>) {
+    if (!lenient) return ReadArgs<Tuple>(args, std::index_sequence<I...>{});
+    if constexpr (AllLoose<Tuple>::value) {
+        return Tuple{args.GetLoose<std::tuple_element_t<I, Tuple>>(I)...};
+    } else {
+        throw std::logic_error(
+            "A method read leniently takes only optional texts, floats, 32-bit integers and booleans.");
+    }
 }
 
 template <class T>
@@ -160,6 +186,16 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Where a promise method's body runs. Default: the row's shape decides (the pool for a value, the
+// JavaScript thread for a body that takes the promise), unless the module's defaults say otherwise.
+enum class RunsOn { Default, Pool, JavaScriptThread, UIThread };
+// How a promise method reads its arguments. Default: the module's defaults, else strict.
+enum class ArgumentReading { Default, Strict, Lenient };
+struct MethodOptions {
+    RunsOn runsOn = RunsOn::Default;
+    ArgumentReading arguments = ArgumentReading::Default;
+};
+
 template <class M>
 class ModuleBuilder {
 public:
@@ -169,20 +205,44 @@ public:
     M& Module() { return *module_; }
     std::shared_ptr<M> ModulePtr() { return module_; }
 
+    // The options of the rows that follow, where a row leaves them at Default.
+    void SetDefaults(MethodOptions defaults) { defaults_ = defaults; }
+
     template <class F>
-    void Promise(std::string name, F fn, std::string prefix) {
+    void Promise(std::string name, F fn, std::string prefix, MethodOptions options = {}) {
         using Traits = Detail::MemberFn<F>;
         using All = typename Traits::Args;
         constexpr std::size_t N = std::tuple_size_v<All>;
-        if constexpr (Detail::LastIsPromise<All>::value) {
+        constexpr bool takesPromise = Detail::LastIsPromise<All>::value;
+        RunsOn runsOn = options.runsOn != RunsOn::Default     ? options.runsOn
+                        : defaults_.runsOn != RunsOn::Default ? defaults_.runsOn
+                        : takesPromise                        ? RunsOn::JavaScriptThread
+                                                              : RunsOn::Pool;
+        ArgumentReading reading =
+            options.arguments != ArgumentReading::Default ? options.arguments : defaults_.arguments;
+        bool lenient = reading == ArgumentReading::Lenient;
+        using Read = typename ReadTuple<takesPromise, All>::Type;
+        if (lenient && !Detail::AllLoose<Read>::value)
+            throw std::logic_error("The method \"" + name + "\" cannot read its arguments leniently.");
+        std::shared_ptr<ContextSlot> context = runsOn == RunsOn::UIThread ? Context() : nullptr;
+        if constexpr (takesPromise) {
             using PromiseT = std::tuple_element_t<N - 1, All>;
+            using Values = Read;
             builder_.AddPromiseMethod(
-                std::move(name),
-                [m = module_, fn, prefix](const React::MethodArgs& args, React::ReactPromise<React::JSValue> p) {
+                std::move(name), [m = module_, fn, prefix, runsOn, lenient, context](
+                                     const React::MethodArgs& args, React::ReactPromise<React::JSValue> p) {
                     PromiseT promise(static_cast<const React::ReactPromiseBase&>(p));
                     try {
-                        auto values = Detail::ReadArgs<TupleHead<All>>(args, std::make_index_sequence<N - 1>{});
-                        std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)..., promise); }, std::move(values));
+                        auto values = Detail::ReadArgs<Values>(args, lenient, std::make_index_sequence<N - 1>{});
+                        Dispatch(runsOn, context, prefix, promise,
+                                 [m, fn, prefix, promise, values = std::move(values)]() mutable {
+                                     try {
+                                         std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)..., promise); },
+                                                    std::move(values));
+                                     } catch (...) {
+                                         ReactModuleTools::Reject(prefix, std::current_exception(), promise);
+                                     }
+                                 });
                     } catch (...) {
                         ReactModuleTools::Reject(prefix, std::current_exception(), promise);
                     }
@@ -190,16 +250,11 @@ public:
         } else {
             using R = typename Traits::Result;
             builder_.AddPromiseMethod(
-                std::move(name),
-                [m = module_, fn, prefix](const React::MethodArgs& args, React::ReactPromise<React::JSValue> p) {
-                    All values;
+                std::move(name), [m = module_, fn, prefix, runsOn, lenient, context](
+                                     const React::MethodArgs& args, React::ReactPromise<React::JSValue> p) {
                     try {
-                        values = Detail::ReadArgs<All>(args, std::make_index_sequence<N>{});
-                    } catch (...) {
-                        return ReactModuleTools::Reject(prefix, std::current_exception(), p);
-                    }
-                    ::Velmo::Platform::ThreadPool::Default().Submit(
-                        [m, fn, prefix, p, values = std::move(values)]() mutable {
+                        auto values = Detail::ReadArgs<All>(args, lenient, std::make_index_sequence<N>{});
+                        Dispatch(runsOn, context, prefix, p, [m, fn, prefix, p, values = std::move(values)]() mutable {
                             try {
                                 if constexpr (std::is_void_v<R>) {
                                     std::apply([&](auto&&... a) { ((*m).*fn)(std::move(a)...); }, std::move(values));
@@ -212,6 +267,9 @@ public:
                                 ReactModuleTools::Reject(prefix, std::current_exception(), p);
                             }
                         });
+                    } catch (...) {
+                        ReactModuleTools::Reject(prefix, std::current_exception(), p);
+                    }
                 });
         }
     }
@@ -299,6 +357,49 @@ public:
     React::IReactModuleBuilder& Raw() { return builder_; }
 
 private:
+    // The module's context, for rows posted to its UI dispatcher; kept by an initializer of its own.
+    struct ContextSlot {
+        std::mutex mutex;
+        React::ReactContext context;
+    };
+    std::shared_ptr<ContextSlot> Context() {
+        if (!context_) {
+            context_ = std::make_shared<ContextSlot>();
+            builder_.AddInitializer([slot = context_](const React::ReactContext& c) {
+                std::lock_guard lock(slot->mutex);
+                slot->context = c;
+            });
+        }
+        return context_;
+    }
+
+    // Runs or sends a method's body; a failure to send it rejects with the row's prefix.
+    template <class Work>
+    static void Dispatch(RunsOn runsOn, const std::shared_ptr<ContextSlot>& context, const std::string& prefix,
+                         const React::ReactPromiseBase& promise, Work&& work) {
+        switch (runsOn) {
+            case RunsOn::Pool:
+                ::Velmo::Platform::ThreadPool::Default().Submit(std::forward<Work>(work));
+                return;
+            case RunsOn::UIThread: {
+                React::ReactContext ctx;
+                {
+                    std::lock_guard lock(context->mutex);
+                    ctx = context->context;
+                }
+                if (!ctx) {
+                    ReactModuleTools::Reject(prefix, std::logic_error("The module has not been initialized."), promise);
+                    return;
+                }
+                ctx.UIDispatcher().Post(std::forward<Work>(work));
+                return;
+            }
+            default:
+                work();
+                return;
+        }
+    }
+
     template <class Tuple>
     struct Head;
     template <class... A>
@@ -309,16 +410,29 @@ private:
     };
     template <class Tuple>
     using TupleHead = typename Head<Tuple>::Type;
+    // The arguments the JavaScript gives: all of them, or all but the promise.
+    template <bool TakesPromise, class Tuple>
+    struct ReadTuple {
+        using Type = Tuple;
+    };
+    template <class Tuple>
+    struct ReadTuple<true, Tuple> {
+        using Type = TupleHead<Tuple>;
+    };
 
     React::IReactModuleBuilder& builder_;
     std::shared_ptr<M> module_;
+    MethodOptions defaults_;
+    std::shared_ptr<ContextSlot> context_;
 };
 
-// Registers module M (default-constructed, then M::Register) under a JavaScript name.
+// Registers module M (made by `make`, by default default-constructed; then M::Register) under a
+// JavaScript name.
 template <class M>
-void AddModule(React::IReactPackageBuilder& package, std::string name) {
-    package.AddModule(std::move(name), [](React::IReactModuleBuilder& b) -> std::shared_ptr<void> {
-        auto m = std::make_shared<M>();
+void AddModule(React::IReactPackageBuilder& package, std::string name,
+               std::function<std::shared_ptr<M>()> make = nullptr) {
+    package.AddModule(std::move(name), [make](React::IReactModuleBuilder& b) -> std::shared_ptr<void> {
+        auto m = make ? make() : std::make_shared<M>();
         ModuleBuilder<M> mb(b, m);
         M::Register(mb);
         return m;

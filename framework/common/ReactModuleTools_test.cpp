@@ -206,6 +206,60 @@ TEST(ModuleBuilder, ProviderOfRegistersEachModuleByItsNameAndEventRowsEmitOnTheD
     EXPECT_EQ(events[0].args, Json::array({7}));
 }
 
+namespace {
+// Rows posted to the UI dispatcher with lenient arguments by default, and one kept on the JavaScript thread.
+struct Posted {
+    static constexpr std::string_view ModuleName = "Posted";
+    static void Register(ModuleBuilder<Posted>& m) {
+        m.SetDefaults({.runsOn = RunsOn::UIThread, .arguments = ArgumentReading::Lenient});
+        m.Promise("where", &Posted::Where, "Posted.Where error");
+        m.Promise("settleWhere", &Posted::SettleWhere, "Posted.SettleWhere error");
+        m.Promise("inline", &Posted::Where, "Posted.Inline error", {.runsOn = RunsOn::JavaScriptThread});
+        m.Promise("strict", &Posted::Where, "Posted.Strict error", {.arguments = ArgumentReading::Strict});
+        m.Promise("fails", &Posted::Fails, "Posted.Fails error");
+        m.Initializer([self = m.ModulePtr()](const ReactContext& c) { self->context = c; });
+    }
+    // The thread it ran on and the arguments as read.
+    Json Where(std::optional<std::string> text, float number, std::int32_t integer, bool flag) {
+        return Json{{"ui", context.UIDispatcher().HasThreadAccess()},
+                    {"js", context.JSDispatcher().HasThreadAccess()},
+                    {"args", {text ? Json(*text) : Json(), number, integer, flag}}};
+    }
+    void SettleWhere(ReactPromise<bool> p) { p.Resolve(context.UIDispatcher().HasThreadAccess()); }
+    bool Fails() { throw std::runtime_error("broken"); }
+    ReactContext context;
+};
+struct NotLoose {
+    static void Register(ModuleBuilder<NotLoose>& m) {
+        m.Promise("take", &NotLoose::Take, "NotLoose.Take error", {.arguments = ArgumentReading::Lenient});
+    }
+    int Take(std::string) { return 0; }
+};
+}  // namespace
+
+TEST(ModuleBuilder, RowOptionsPostTheBodyToTheUiThreadAndReadArgumentsLeniently) {
+    ::Velmo::Testing::HostHarness host({ProviderOf<Posted>("Posted.ReactPackageProvider")});
+    Json posted{{"ui", true}, {"js", false}, {"args", {nullptr, 0, 0, false}}};
+    EXPECT_EQ(*host.Call("Posted", "where", {1, "x"}).result, posted);  // mistyped and missing: empty
+    EXPECT_EQ(*host.Call("Posted", "where", {"a", 2.5, 7.9, true}).result,
+              (Json{{"ui", true}, {"js", false}, {"args", {"a", 2.5, 7, true}}}));
+    EXPECT_EQ(*host.Call("Posted", "settleWhere").result, true);
+    EXPECT_EQ(*host.Call("Posted", "inline").result,
+              (Json{{"ui", false}, {"js", true}, {"args", {nullptr, 0, 0, false}}}));
+    EXPECT_EQ(*host.Call("Posted", "strict", {"a", 1}).error, "Posted.Strict error: Argument 2 is missing.");
+    EXPECT_EQ(*host.Call("Posted", "fails").error, "Posted.Fails error: broken");
+    // A row that asks for lenient reading of a type that has none is refused when the module is built.
+    struct Discard final : IReactModuleBuilder {
+        void AddInitializer(Initializer) override {}
+        void AddConstantProvider(ConstantProvider) override {}
+        void AddPromiseMethod(std::string, PromiseMethod) override {}
+        void AddFireAndForgetMethod(std::string, FireAndForgetMethod) override {}
+        void AddSyncMethod(std::string, SyncMethod) override {}
+    } discard;
+    ModuleBuilder<NotLoose> builder(discard, std::make_shared<NotLoose>());
+    EXPECT_THROW(NotLoose::Register(builder), std::logic_error);
+}
+
 TEST(EventSlot, AnUnconnectedSlotDropsTheEventAndCopiesShareTheConnection) {
     EventSlot<int> slot;
     slot(1);  // no instance yet: nothing happens

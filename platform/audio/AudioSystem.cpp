@@ -37,7 +37,12 @@ std::vector<MemberSpec> PlatformSchema() {
             {"EnableSpeakerSwap", MemberKind::Bool}, {"GlobalRenderAinrEnable", MemberKind::Bool},
             {"SupportSpeakerSwap", MemberKind::Bool}};
 }
-std::vector<MemberSpec> DriverSchema() { return {{"DriverVersion", MemberKind::Text}}; }
+std::vector<MemberSpec> DriverSchema() {
+    return {{"DriverVersion", MemberKind::Text}, {"CombinedMultiStreamEnable", MemberKind::Bool}};
+}
+std::vector<MemberSpec> SkinSchema() {
+    return {{"IsQxConsumerDt", MemberKind::Bool}, {"IsSupportBssGen4", MemberKind::Bool}};
+}
 std::vector<MemberSpec> DeviceSchema() {
     return {{"Name", MemberKind::Text},
             {"sEndpointId", MemberKind::Text},
@@ -51,11 +56,79 @@ std::vector<MemberSpec> DeviceSchema() {
             {"IsDefaultCommunicationDevice", MemberKind::Bool},
             {"Volume", MemberKind::Float},
             {"Mute", MemberKind::Bool},
+            {"SupportChannelConfigureItemList", MemberKind::IntList},  // the layouts' channel counts
             {"SupportChannelConfigureItemSelectedIndex", MemberKind::Int},
             // Not a member of the core's: whether the DTS processing object sits on this endpoint.
             {"dtsSupported", MemberKind::Bool}};
 }
-std::vector<MemberSpec> RenderEffectSchema() { return {{"GlobalEQUIVisible", MemberKind::Bool}}; }
+std::vector<MemberSpec> RenderEffectSchema() {
+    return {{"GlobalEQUIVisible", MemberKind::Bool},
+            {"EqGain0", MemberKind::Float},
+            {"EqGain1", MemberKind::Float},
+            {"EqGain2", MemberKind::Float},
+            {"EqGain3", MemberKind::Float},
+            {"EqGain4", MemberKind::Float},
+            {"EqGain5", MemberKind::Float},
+            {"EqGain6", MemberKind::Float},
+            {"EqGain7", MemberKind::Float},
+            {"EqGain8", MemberKind::Float},
+            {"EqGain9", MemberKind::Float},
+            {"EqMinValue", MemberKind::Int},
+            {"EqMaxValue", MemberKind::Int},
+            {"EqPreset", MemberKind::Int},
+            {"EqPresetItems", MemberKind::TextList},
+            {"IsCurrentEqItemSavable", MemberKind::Bool},
+            {"IsCurrentEqItemDupable", MemberKind::Bool},
+            {"IsCurrentEqItemDeletable", MemberKind::Bool}};
+}
+std::vector<MemberSpec> CaptureBssSchema() {
+    return {{"IsSupport", MemberKind::Bool},
+            {"IsSupportGen4", MemberKind::Bool},
+            {"IsPowerOn", MemberKind::Bool},
+            {"MultiVoice", MemberKind::Bool},
+            {"MultiVoiceVisible", MemberKind::Bool}};
+}
+std::vector<MemberSpec> CaptureEffectSchema() { return {{"RtkNoiseSuppressionVisible", MemberKind::Bool}}; }
+std::vector<MemberSpec> CapturePresetSchema() { return {{"PresetMode", MemberKind::Int}}; }
+std::vector<MemberSpec> SpeakerConfigureSchema() {
+    std::vector<MemberSpec> s;
+    for (std::string_view name :
+         {"FullRangeSpeakerVisible", "FullRangeFrontSpeakerVisible", "FullRangeFrontSpeakerEnable",
+          "FullRangeSurroundSpeakerVisible", "FullRangeSurroundSpeakerEnable", "OptionCenterSpeakerEnable",
+          "OptionCenterSpeakerVisible", "OptionRearSpeakerEnable", "OptionRearSpeakerVisible",
+          "OptionSideSpeakerEnable", "OptionSideSpeakerVisible", "OptionSubwooferSpeakerEnable",
+          "OptionSubwooferSpeakerVisible", "RoomCorrectionVisible"})
+        s.push_back({name, MemberKind::Bool});
+    s.push_back({"PlayingSpeaker", MemberKind::Int});
+    return s;
+}
+std::vector<MemberSpec> RoomSettingSchema() {
+    return {{"RoomCorrectionEnable", MemberKind::Bool},
+            {"IsScaleUnitMeter", MemberKind::Bool},
+            {"SpkDistance0", MemberKind::Text},
+            {"SpkDistance1", MemberKind::Text},
+            {"SpkDistance2", MemberKind::Text},
+            {"SpkDistance4", MemberKind::Text},
+            {"SpkDistance5", MemberKind::Text},
+            {"SpkDistance6", MemberKind::Text},
+            {"SpkDistance7", MemberKind::Text},
+            {"SpkTrim0", MemberKind::Text},
+            {"SpkTrim1", MemberKind::Text},
+            {"SpkTrim2", MemberKind::Text},
+            {"SpkTrim3", MemberKind::Text},
+            {"SpkTrim4", MemberKind::Text},
+            {"SpkTrim5", MemberKind::Text},
+            {"SpkTrim6", MemberKind::Text},
+            {"SpkTrim7", MemberKind::Text}};
+}
+std::vector<MemberSpec> ViewModelSchema() {
+    return {{"APOType", MemberKind::Text},          {"IsLoaded", MemberKind::Bool},
+            {"IsPowerOn", MemberKind::Bool},        {"IsAPIInitialized", MemberKind::Bool},
+            {"IsRPCInitialized", MemberKind::Bool}, {"EngineName", MemberKind::Text},
+            {"ContentType", MemberKind::Text},      {"ContentTypes", MemberKind::TextList},
+            {"EnableEQ", MemberKind::Bool},         {"DetectedContentType", MemberKind::Text}};
+}
+std::vector<MemberSpec> UserParamSchema() { return {{"Value", MemberKind::Double}}; }
 
 bool IsRole(std::string_view member) { return member == "IsDefaultDevice" || member == "IsDefaultCommunicationDevice"; }
 
@@ -69,6 +142,12 @@ const char* KindText(MemberKind k) {
             return "a 32-bit integer";
         case MemberKind::Text:
             return "a text or null";
+        case MemberKind::Double:
+            return "a number";
+        case MemberKind::TextList:
+            return "an array of texts or nulls";
+        case MemberKind::IntList:
+            return "an array of 32-bit integers";
     }
     return "a value";
 }
@@ -98,11 +177,30 @@ Json Coerce(const MemberSpec& spec, const Json& value, std::string_view qualifie
         }
         case MemberKind::Text:
             return value.is_string() || value.is_null() ? value : fail();
+        case MemberKind::Double:
+            return value.is_number() ? Json(value.get<double>()) : fail();
+        case MemberKind::TextList:
+            if (!value.is_array()) return fail();
+            for (const auto& t : value)
+                if (!t.is_string() && !t.is_null()) return fail();
+            return value;
+        case MemberKind::IntList: {
+            if (!value.is_array()) return fail();
+            Json out = Json::array();
+            for (const auto& i : value) {
+                auto v = ReadInteger<std::int32_t>(i);
+                if (!v) return fail();
+                out.push_back(*v);
+            }
+            return out;
+        }
     }
     return fail();
 }
 
 }  // namespace
+
+std::vector<MemberSpec> EngineViewModelSchema() { return ViewModelSchema(); }
 
 Json DefaultOf(MemberKind kind) {
     switch (kind) {
@@ -114,6 +212,11 @@ Json DefaultOf(MemberKind kind) {
             return 0;
         case MemberKind::Text:
             return nullptr;
+        case MemberKind::Double:
+            return 0.0;
+        case MemberKind::TextList:
+        case MemberKind::IntList:
+            return Json::array();
     }
     return nullptr;
 }
@@ -124,6 +227,25 @@ const MemberSpec* FindSpec(const std::vector<MemberSpec>& schema, std::string_vi
     for (const auto& s : schema)
         if (s.name == name) return &s;
     return nullptr;
+}
+
+// The built-in equalizer items, in the order of eEqPresets, with their gains.
+std::vector<EqItem> BuiltInEqItems() {
+    static constexpr std::pair<std::string_view, std::array<std::int8_t, 10>> kItems[] = {
+        {"None", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},          {"Pop", {-1, 0, 2, 4, 5, 4, 2, 0, -1, -1}},
+        {"Live", {-3, 0, 2, 3, 3, 3, 2, 1, 1, 1}},         {"Club", {0, 0, 4, 3, 3, 3, 2, 0, 0, 0}},
+        {"Rock", {5, 3, -3, -5, -2, 2, 5, 6, 6, 6}},       {"Bass", {6, 6, 5, 3, 1, 0, 0, 0, 0, 0}},
+        {"Treble", {0, 0, 0, 0, 0, 1, 3, 5, 6, 7}},        {"Vocal", {-2, -3, -3, 1, 4, 4, 3, 1, 0, -2}},
+        {"Powerful", {5, 4, 0, -1, 0, 2, 4, 5, 5, 5}},     {"Dance", {6, 4, 1, 0, 0, -2, -3, -3, 0, 0}},
+        {"Soft", {2, 1, 0, -1, 0, 2, 4, 5, 6, 7}},         {"Party", {5, 5, 0, 0, 0, 0, 0, 0, 5, 5}},
+        {"Classical", {0, 0, 0, 0, 0, 0, -4, -4, -4, -6}}, {"Jazz", {3, 2, 1, 2, -1, -1, 0, 1, 2, 3}}};
+    std::vector<EqItem> items;
+    for (const auto& [name, gains] : kItems) {
+        EqItem item{std::string(name), {}, true};
+        for (std::size_t i = 0; i < gains.size(); ++i) item.gains[i] = gains[i];
+        items.push_back(std::move(item));
+    }
+    return items;
 }
 
 // The nested objects of an object, by the member name that reaches them.
@@ -166,6 +288,7 @@ std::shared_ptr<AudioSystem> AudioSystem::Make(const std::optional<Json>& sectio
     auto s = std::make_shared<AudioSystem>();
     s->platform_ = std::make_shared<RMMPlatform>(s, PlatformSchema(), "");
     s->driver_ = std::make_shared<RDriverInformation>(s, DriverSchema(), "");
+    s->skin_ = std::make_shared<RSkin>(s, SkinSchema(), "");
     s->dtsDefaults_.assign(static_cast<std::size_t>(kControlCount), 0);
     if (section) s->Load(*section);
     return s;
@@ -195,6 +318,12 @@ void AudioSystem::Load(const Json& section) {
         const Json& v = it.value();
         if (key == "driverVersion") {
             Assign(*driver_, Json{{"DriverVersion", v}}, "the audio driver");
+        } else if (key == "DriverInformation") {
+            Assign(*driver_, v, "the audio driver");
+        } else if (key == "Skin") {
+            Assign(*skin_, v, "the audio skin");
+        } else if (key == "engine") {
+            LoadEngine(v);
         } else if (key == "platform") {
             Assign(*platform_, v, "the audio platform");
         } else if (key == "render" || key == "capture") {
@@ -266,13 +395,22 @@ std::shared_ptr<RAudioDevice> AudioSystem::MakeDevice(bool render, const Json& d
         slot->device_ = d;
     };
     effect(d->renderEffect_, RenderEffectSchema(), "RtkRenderEffect.");
-    effect(d->captureBssEffect_, {}, "RtkCaptureBssEffect.");
-    effect(d->captureEffect_, {}, "RtkCaptureEffect.");
-    effect(d->capturePresetEffect_, {}, "RtkCapturePresetApoEffect.");
-    effect(d->speakerConfigure_, {}, "SpeakerConfigure.");
-    effect(d->speakerConfigure_->roomSetting_, {}, "SpeakerConfigure.RoomSetting.");
+    effect(d->captureBssEffect_, CaptureBssSchema(), "RtkCaptureBssEffect.");
+    effect(d->captureEffect_, CaptureEffectSchema(), "RtkCaptureEffect.");
+    effect(d->capturePresetEffect_, CapturePresetSchema(), "RtkCapturePresetApoEffect.");
+    effect(d->speakerConfigure_, SpeakerConfigureSchema(), "SpeakerConfigure.");
+    effect(d->speakerConfigure_->roomSetting_, RoomSettingSchema(), "SpeakerConfigure.RoomSetting.");
     std::lock_guard lock(mutex_);
+    auto& eq = *d->renderEffect_;
+    eq.values_["EqMinValue"] = -12;
+    eq.values_["EqMaxValue"] = 12;
+    eq.items_ = BuiltInEqItems();
+    Editor e(*this, false);  // no one is subscribed yet: nothing is notified
+    eq.Refresh(e);
     Assign(*d, description, "an audio device");
+    for (AudioObject* o : {static_cast<AudioObject*>(d->speakerConfigure_.get()),
+                           static_cast<AudioObject*>(d->speakerConfigure_->roomSetting_.get())})
+        o->initial_ = o->values_;
     return d;
 }
 
@@ -316,8 +454,66 @@ void AudioSystem::Write(AudioObject& object, std::string_view member, const Json
             traced = writes_.back();
         }
         SetLocked(object, std::string(member), std::move(v), true);
+        if (origin == Origin::Module) {
+            Editor e(*this);
+            object.OnWritten(e, member);
+        }
     }
     if (traced) TraceWrite(*traced);
+}
+
+void AudioSystem::Edit(AudioObject& object, std::string_view call, const Json& arguments,
+                       const std::function<void(Editor&)>& change, bool record) {
+    std::string qualified = object.memberPrefix_ + std::string(call);
+    std::optional<WriteRecord> traced;
+    {
+        std::lock_guard lock(mutex_);
+        CheckLocked(qualified);
+        if (record) {
+            writes_.push_back({LabelLocked(object), qualified, arguments});
+            traced = writes_.back();
+        }
+        Editor e(*this);
+        if (change) change(e);
+    }
+    if (traced) TraceWrite(*traced);
+}
+
+void AudioSystem::CoreCall(std::string_view call, const std::function<void(Editor&)>& change) {
+    WriteRecord w{"Core", std::string(call), nullptr};
+    {
+        std::lock_guard lock(mutex_);
+        CheckLocked(call);
+        writes_.push_back(w);
+        Editor e(*this);
+        if (change) change(e);
+    }
+    TraceWrite(w);
+}
+
+void AudioSystem::RestoreSettingsLocked(Editor& e) {
+    for (const DeviceList* list : {&render_, &capture_})
+        for (const auto& d : *list)
+            for (AudioObject* o : {static_cast<AudioObject*>(d->speakerConfigure_.get()),
+                                   static_cast<AudioObject*>(d->speakerConfigure_->roomSetting_.get())})
+                for (const auto& [member, value] : o->initial_) e.Set(*o, member, value);
+}
+
+const Json& Editor::Get(const AudioObject& object, std::string_view member) const {
+    auto it = object.values_.find(member);
+    if (it == object.values_.end()) throw std::logic_error("The audio core has no member " + std::string(member) + ".");
+    return it->second;
+}
+
+void Editor::Set(AudioObject& object, std::string_view member, Json value) {
+    const MemberSpec* spec = FindSpec(object.schema_, member);
+    if (!spec) throw std::logic_error("The audio core has no member " + std::string(member) + ".");
+    system_.SetLocked(object, std::string(member), Coerce(*spec, value, object.memberPrefix_ + std::string(member)),
+                      notify_);
+}
+
+void Editor::Notify(AudioObject& object, std::string member) {
+    if (notify_) system_.NotifyLocked(object.shared_from_this(), std::move(member));
 }
 
 void AudioSystem::SetLocked(AudioObject& object, const std::string& member, Json value, bool notify) {
@@ -365,6 +561,12 @@ void AudioSystem::Deliver(std::function<void()> raise) {
 std::string AudioSystem::LabelLocked(const AudioObject& object) const {
     if (&object == platform_.get()) return "MMPlatform";
     if (&object == driver_.get()) return "DriverInformation";
+    if (&object == skin_.get()) return "Skin";
+    if (dynamic_cast<const SECOMNUW::ViewModel*>(&object)) {
+        const Json& type = object.values_.at("APOType");
+        return type.is_string() ? type.get<std::string>() : std::string("ViewModel");
+    }
+    if (auto* p = dynamic_cast<const SECOMNUW::UserParamViewModel*>(&object)) return p->label_;
     if (auto device = object.device_.lock()) {
         const Json& id = device->values_.at("sEndpointId");
         return id.is_string() ? id.get<std::string>() : std::string();
@@ -573,6 +775,186 @@ std::int32_t AudioSystem::IsSupport(const std::optional<std::string>& endpointId
     if (!device) return kElementNotFound;
     supported = device->values_.at("dtsSupported") == true;
     return 0;
+}
+
+}  // namespace Velmo::Platform::Audio::Detail
+
+namespace Velmo::Platform::Audio::Detail {
+
+void AudioSystem::LoadEngine(const Json& engine) {
+    if (!engine.is_object()) throw std::invalid_argument("The audio profile's \"engine\" is not an object.");
+    EngineSpec spec;
+    const auto schema = ViewModelSchema();
+    auto numbers = [](const Json& v, const char* name) {
+        std::vector<double> out;
+        if (!v.is_array())
+            throw std::invalid_argument(std::string("The audio engine's \"") + name + "\" is not an array of numbers.");
+        for (const auto& n : v) {
+            if (!n.is_number())
+                throw std::invalid_argument(std::string("The audio engine's \"") + name +
+                                            "\" is not an array of numbers.");
+            out.push_back(n.get<double>());
+        }
+        return out;
+    };
+    for (auto it = engine.begin(); it != engine.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "EngineName") {
+            if (!it->is_object())
+                throw std::invalid_argument("The audio engine's \"EngineName\" is not an object of texts.");
+            for (auto n = it->begin(); n != it->end(); ++n) {
+                if (!n->is_string())
+                    throw std::invalid_argument("The audio engine's \"EngineName\" is not an object of texts.");
+                spec.engineNames[n.key()] = n->get<std::string>();
+            }
+        } else if (key == "UserParams") {
+            spec.userParams = numbers(*it, "UserParams");
+        } else if (key == "EQ") {
+            spec.eq = numbers(*it, "EQ");
+        } else if (key == "IsAPIInitialized" || key == "IsRPCInitialized" || key == "ContentTypes" ||
+                   key == "EnableEQ" || key == "IsPowerOn" || key == "ContentType") {
+            spec.members[key] = Coerce(*FindSpec(schema, key), *it, "engine." + key);
+        } else {
+            throw std::invalid_argument("Unknown member \"" + key + "\" of the audio profile's \"engine\".");
+        }
+    }
+    engine_ = std::move(spec);
+}
+
+void AudioSystem::MakeViewModel(SECOMNUW::ViewModel& vm) {
+    if (!engine_) throw SECOMNUW::EngineNotInstalled();
+    auto self = weak_from_this();
+    auto values = [&](const std::vector<double>& from, const char* prefix) {
+        std::vector<std::shared_ptr<SECOMNUW::UserParamViewModel>> out;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            auto p = std::make_shared<SECOMNUW::UserParamViewModel>(self, UserParamSchema(),
+                                                                    prefix + std::to_string(i) + ".");
+            p->values_["Value"] = from[i];
+            p->label_ = "ViewModel";
+            out.push_back(std::move(p));
+        }
+        return out;
+    };
+    std::lock_guard lock(mutex_);
+    for (auto it = engine_->members.begin(); it != engine_->members.end(); ++it) vm.values_[it.key()] = *it;
+    vm.userParams_ = values(engine_->userParams, "UserParamViewModels.");
+    vm.eq_ = values(engine_->eq, "EQViewModels.");
+}
+
+void AudioSystem::ViewModelTypedLocked(Editor& e, SECOMNUW::ViewModel& vm) {
+    const Json& type = vm.values_.at("APOType");
+    Json name;
+    if (type.is_string())
+        if (auto it = engine_->engineNames.find(type.get<std::string>()); it != engine_->engineNames.end())
+            name = it->second;
+    e.Set(vm, "EngineName", name);
+    std::string label = type.is_string() ? type.get<std::string>() : std::string("ViewModel");
+    for (auto* list : {&vm.userParams_, &vm.eq_})
+        for (const auto& p : *list) p->label_ = label;
+    auto self = std::static_pointer_cast<SECOMNUW::ViewModel>(vm.shared_from_this());
+    std::erase_if(viewModels_, [&](const auto& w) { return w.expired() || w.lock() == self; });
+    viewModels_.push_back(self);
+}
+
+std::shared_ptr<SECOMNUW::EndpointInfo> AudioSystem::EndpointInfoLocked(const std::string& id) {
+    auto& info = endpointInfos_[id];
+    if (!info) info = std::make_shared<SECOMNUW::EndpointInfo>(id);
+    return info;
+}
+
+std::vector<std::shared_ptr<SECOMNUW::EndpointInfo>> AudioSystem::EndpointInfosLocked() {
+    std::vector<std::shared_ptr<SECOMNUW::EndpointInfo>> out;
+    for (const auto& d : render_) {
+        const Json& id = d->values_.at("sEndpointId");
+        out.push_back(EndpointInfoLocked(id.is_string() ? id.get<std::string>() : std::string()));
+    }
+    return out;
+}
+
+void AudioSystem::SetEngineProperty(const std::string& apoType, const std::string& member, const Json& value) {
+    std::vector<std::shared_ptr<SECOMNUW::ViewModel>> matching;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(viewModels_, [](const auto& w) { return w.expired(); });
+        for (const auto& w : viewModels_)
+            if (auto vm = w.lock(); vm && vm->values_.at("APOType") == apoType) matching.push_back(vm);
+    }
+    if (matching.empty())
+        throw std::invalid_argument("No sound-effects view model has the APO type \"" + apoType + "\".");
+    for (const auto& vm : matching) {
+        if (member == "EndpointInfo") {
+            if (!value.is_string() && !value.is_null())
+                throw std::invalid_argument("The engine's \"EndpointInfo\" is an endpoint id or null.");
+            Edit(
+                *vm, "EndpointInfo", value,
+                [&](Editor& e) {
+                    auto info = value.is_null() ? nullptr : EndpointInfoLocked(value.get<std::string>());
+                    if (vm->endpointInfo_ == info) return;
+                    vm->endpointInfo_ = info;
+                    e.Notify(*vm, "EndpointInfo");
+                },
+                false);
+            continue;
+        }
+        AudioObject* target = vm.get();
+        std::string name = member;
+        for (auto [list, prefix] : {std::pair{&vm->userParams_, std::string_view("UserParamViewModels.")},
+                                    std::pair{&vm->eq_, std::string_view("EQViewModels.")}}) {
+            if (member.rfind(prefix, 0) != 0) continue;
+            std::string rest = member.substr(prefix.size());
+            auto dot = rest.find('.');
+            auto index = ReadInteger<std::int32_t>(TryParseJson(rest.substr(0, dot)).value_or(Json()));
+            if (dot == std::string::npos || !index || *index < 0 || static_cast<std::size_t>(*index) >= list->size())
+                throw std::invalid_argument("Unknown engine member \"" + member + "\".");
+            target = (*list)[static_cast<std::size_t>(*index)].get();
+            name = rest.substr(dot + 1);
+        }
+        Write(*target, name, value, Origin::Driver);
+    }
+}
+
+bool AudioSystem::IsPresent(const RAudioDevice& device) const {
+    std::lock_guard lock(mutex_);
+    const auto& list = ListLocked(device.render_);
+    return std::any_of(list.begin(), list.end(), [&](const auto& d) { return d.get() == &device; });
+}
+
+std::shared_ptr<RAudioDevice> AudioSystem::FindRenderBySwd(const std::string& swdId) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& d : render_)
+        if (d->values_.at("SwdMMDevApiId") == swdId) return d;
+    return nullptr;
+}
+
+void AudioSystem::Complete(std::function<void()> completion) {
+    std::lock_guard lock(activationMutex_);
+    if (holdActivations_) {
+        heldActivations_.push_back(std::move(completion));
+        activationHeld_.notify_all();
+        return;
+    }
+    if (!activations_) activations_ = std::make_unique<Dispatcher>("AudioActivate", Clock::Real());
+    activations_->Post(std::move(completion));
+}
+
+void AudioSystem::HoldActivations(bool hold) {
+    std::vector<std::function<void()>> release;
+    {
+        std::lock_guard lock(activationMutex_);
+        holdActivations_ = hold;
+        if (!hold) release.swap(heldActivations_);
+    }
+    for (auto& completion : release) Complete(std::move(completion));
+}
+
+std::size_t AudioSystem::HeldActivations() const {
+    std::lock_guard lock(activationMutex_);
+    return heldActivations_.size();
+}
+
+void AudioSystem::WaitForHeldActivations(std::size_t count) {
+    std::unique_lock lock(activationMutex_);
+    activationHeld_.wait(lock, [&] { return heldActivations_.size() >= count; });
 }
 
 }  // namespace Velmo::Platform::Audio::Detail

@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
+#include "platform/audio/CoreAudio.h"
 #include "platform/audio/DTSApo4xWinRTComponent.h"
 #include "platform/audio/RtkAudioCore.h"
+#include "platform/audio/SECOMNUW.h"
 #include "platform/audio/SimulatedAudio.h"
 #include "platform/etw/EventProvider.h"
 #include "platform/json/MachineProfile.h"
@@ -131,6 +134,19 @@ TEST(AudioProfile, MalformedSectionsAreRefusedNamingTheMember) {
              {R"({"dts": {"modes": [8]}})", "The audio profile's DTS mode 8 is not an operating mode."},
              {R"({"dts": {"controls": {"93": 1}}})",
               "The audio profile's DTS control \"93\" is not a control number with a 32-bit integer value."},
+             {R"({"render": [{"SupportChannelConfigureItemList": [2, "six"]}]})",
+              "The audio member \"SupportChannelConfigureItemList\" takes an array of 32-bit integers."},
+             {R"({"render": [{"SpeakerConfigure": {"RoomSetting": {"SpkDistance3": "1"}}}]})",
+              "Unknown member \"SpeakerConfigure.RoomSetting.SpkDistance3\" of an audio device."},
+             {R"({"Skin": {"IsQxConsumerDt": 1}})", "The audio member \"IsQxConsumerDt\" takes a boolean."},
+             {R"({"engine": []})", "The audio profile's \"engine\" is not an object."},
+             {R"({"engine": {"UserParams": [1, "x"]}})",
+              "The audio engine's \"UserParams\" is not an array of numbers."},
+             {R"({"engine": {"EngineName": {"SFX": 1}}})",
+              "The audio engine's \"EngineName\" is not an object of texts."},
+             {R"({"engine": {"ContentTypes": "Movie"}})",
+              "The audio member \"engine.ContentTypes\" takes an array of texts or nulls."},
+             {R"({"engine": {"Volume": 1}})", "Unknown member \"Volume\" of the audio profile's \"engine\"."},
          }) {
         try {
             SimulatedAudio::ResetForTesting(ParseJson(c.section));
@@ -344,8 +360,10 @@ TEST(AudioSimulate, BridgeRequestsDriveTheHardware) {
              {R"({"audio":"addDevice","side":"render"})",
               "The audio simulation \"addDevice\" needs an object \"device\"."},
              {R"({"audio":"unplug"})",
-              "Unknown audio simulation \"unplug\": expected \"setDevice\", \"setPlatform\", \"addDevice\" or "
-              "\"removeDevice\"."},
+              "Unknown audio simulation \"unplug\": expected \"setDevice\", \"setPlatform\", \"setEngine\", "
+              "\"addDevice\" or \"removeDevice\"."},
+             {R"({"audio":"setEngine","apoType":"EFX","property":"IsPowerOn","value":true})",
+              "No sound-effects view model has the APO type \"EFX\"."},
              {R"({"audio":7})", "The audio simulation must be named by a text."},
          }) {
         try {
@@ -355,4 +373,167 @@ TEST(AudioSimulate, BridgeRequestsDriveTheHardware) {
             EXPECT_STREQ(e.what(), c.message) << c.request;
         }
     }
+}
+
+namespace {
+std::vector<std::string> Names(const std::vector<Text>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.value_or("<null>"));
+    return out;
+}
+std::vector<float> Bands(const RRtkRenderApoEffect& eq) {
+    std::vector<float> out;
+    for (int b = 0; b < 10; ++b) out.push_back(eq.EqGain(b));
+    return out;
+}
+std::vector<bool> Status(const RRtkRenderApoEffect& eq) {
+    return {eq.IsCurrentEqItemSavable(), eq.IsCurrentEqItemDupable(), eq.IsCurrentEqItemDeletable()};
+}
+}  // namespace
+
+TEST(AudioEqualizer, BandWritesMakeOneUnsavedItemThatSavingNamesAndDeletingRemoves) {
+    AudioScope scope(Section());
+    auto eq = Device("r-spk")->RtkRenderEffect();
+    EXPECT_EQ(eq->EqMinValue(), -12);
+    EXPECT_EQ(eq->EqMaxValue(), 12);
+    EXPECT_EQ(eq->EqPresetItems().size(), 14u);
+    EXPECT_EQ(Status(*eq), (std::vector<bool>{false, true, false}));  // a built-in item: dupable only
+    EXPECT_FALSE(eq->RenameCurrentEqItem("x"));
+    EXPECT_EQ(eq->SaveCurrentEqItem("x", true), 1);
+
+    eq->EqPreset(static_cast<std::int32_t>(eEqPresets::eEqPresetBass));  // selecting loads the item's gains
+    EXPECT_EQ(Bands(*eq), (std::vector<float>{6, 6, 5, 3, 1, 0, 0, 0, 0, 0}));
+    eq->EqGain(9, 2.5f);
+    eq->EqGain(8, 1.0f);  // the same unsaved item
+    EXPECT_EQ(eq->EqPreset(), 14);
+    EXPECT_EQ(Names(eq->EqPresetItems()).back(), "<null>");
+    EXPECT_EQ(eq->EqPresetItems().size(), 15u);
+    EXPECT_EQ(Status(*eq), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(eq->SaveCurrentEqItem("Mine", true), 0);
+    EXPECT_EQ(Status(*eq), (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(eq->RenameCurrentEqItem("Ours"));
+    EXPECT_TRUE(eq->DupeCurrentEqItem());  // an unsaved copy, selected
+    EXPECT_EQ(eq->EqPreset(), 15);
+    eq->SetLowestEQ();  // still that unsaved item
+    EXPECT_EQ(eq->EqPresetItems().size(), 16u);
+    EXPECT_EQ(Bands(*eq), std::vector<float>(10, -12.0f));
+    eq->EqPreset(14);
+    EXPECT_EQ(Bands(*eq), (std::vector<float>{6, 6, 5, 3, 1, 0, 0, 0, 1, 2.5f}));
+    eq->DeleteCurrentEqItem();
+    EXPECT_EQ(eq->EqPreset(), 0);
+    EXPECT_EQ(Bands(*eq), std::vector<float>(10, 0.0f));
+    EXPECT_EQ(Names(eq->EqPresetItems()).back(), "<null>");  // the unsaved copy is left
+    eq->EqPreset(99);                                        // kept as it is; no item is current
+    EXPECT_EQ(eq->EqPreset(), 99);
+    EXPECT_EQ(Status(*eq), (std::vector<bool>{false, false, false}));
+    EXPECT_THROW(eq->EqGain(10), std::out_of_range);
+    // Only the module's writes run the component's logic; the driver's change values as they are.
+    SimulatedAudio::SetDeviceProperty("r-spk", "RtkRenderEffect.EqGain0", -2.7);
+    EXPECT_EQ(eq->EqPresetItems().size(), 15u);
+    EXPECT_EQ(eq->EqPreset(), 99);
+}
+
+TEST(AudioSpeakers, TrimsAreAdjustedAsDecimalTextsAndRestoreSettingsBringsBackTheProfile) {
+    auto section = Section();
+    section["render"][0]["SpeakerConfigure"] = {{"OptionCenterSpeakerEnable", true},
+                                                {"RoomSetting", {{"SpkTrim1", "3"}, {"SpkDistance0", "2.5"}}}};
+    section["render"][0]["SupportChannelConfigureItemList"] = {2, 6};
+    AudioScope scope(section);
+    auto spk = Device("r-spk");
+    auto configure = spk->SpeakerConfigure();
+    auto room = configure->RoomSetting();
+    EXPECT_EQ(spk->SupportChannelConfigureItemList().size(), 2u);
+    EXPECT_EQ(spk->SupportChannelConfigureItemList()[1].nChannels, 6);
+    room->AdjustSpeakerTrim(3, -4);
+    room->AdjustSpeakerTrim(8, 1);  // no such speaker
+    room->SpkDistance(0, "1.25");
+    configure->OptionCenterSpeakerEnable(false);
+    EXPECT_EQ(room->SpkTrim(3), "-4");
+    EXPECT_THROW(room->SpkTrim(8), std::out_of_range);
+    EXPECT_THROW(room->SpkDistance(3), std::out_of_range);  // the subwoofer has no distance
+    RAudioCore::Current()->RestoreSettings();
+    EXPECT_EQ(room->SpkTrim(3), std::nullopt);
+    EXPECT_EQ(room->SpkTrim(1), "3");
+    EXPECT_EQ(room->SpkDistance(0), "2.5");
+    EXPECT_TRUE(configure->OptionCenterSpeakerEnable());
+    EXPECT_EQ(SimulatedAudio::Writes().back(), (WriteRecord{"Core", "RestoreSettings", nullptr}));
+}
+
+TEST(AudioEngine, ViewModelsComeFromTheProfilesEngineAndKnowEveryRenderEndpoint) {
+    {
+        AudioScope none(Section());
+        EXPECT_THROW(SECOMNUW::ViewModel(), SECOMNUW::EngineNotInstalled);
+    }
+    auto section = Section();
+    section["engine"] = ParseJson(R"({"IsAPIInitialized": true, "EngineName": {"SFX": "QXIMMA"},
+                                      "ContentTypes": ["Music", null], "UserParams": [1.5, 2, 3], "EQ": [4]})");
+    AudioScope scope(section);
+    auto vm = std::make_shared<SECOMNUW::ViewModel>();
+    EXPECT_TRUE(vm->IsAPIInitialized());
+    EXPECT_FALSE(vm->IsRPCInitialized());
+    EXPECT_EQ(vm->EngineName(), std::nullopt);
+    vm->APOType(std::string("SFX"));
+    EXPECT_EQ(vm->EngineName(), "QXIMMA");
+    EXPECT_EQ(vm->ContentTypes(), (std::vector<Text>{"Music", std::nullopt}));
+    auto infos = vm->EndpointInfos();
+    ASSERT_EQ(infos.size(), 4u);
+    EXPECT_EQ(infos[0]->ID(), "r-spk");
+    EXPECT_EQ(vm->EndpointInfos()[0], infos[0]);  // one object per endpoint
+    EXPECT_EQ(vm->EndpointInfo(), nullptr);
+    vm->EndpointInfo(infos[1]);
+    EXPECT_EQ(vm->EndpointInfo(), infos[1]);
+    ASSERT_EQ(vm->UserParamViewModels().size(), 3u);
+    vm->UserParamViewModels()[0]->Value(-7.25);
+    SimulatedAudio::SetEngineProperty("SFX", "EQViewModels.0.Value", 9);
+    EXPECT_EQ(vm->EQViewModels()[0]->Value(), 9);
+    vm->ResetUserParameters();
+    EXPECT_EQ(vm->UserParamViewModels()[0]->Value(), 1.5);
+    EXPECT_EQ(vm->EQViewModels()[0]->Value(), 4);
+    EXPECT_EQ(SimulatedAudio::Writes(), (std::vector<WriteRecord>{{"ViewModel", "APOType", "SFX"},
+                                                                  {"SFX", "EndpointInfo", "r-hp"},
+                                                                  {"SFX", "UserParamViewModels.0.Value", -7.25},
+                                                                  {"SFX", "ResetUserParameters", nullptr}}));
+    EXPECT_THROW(SimulatedAudio::SetEngineProperty("EFX", "IsPowerOn", true), std::invalid_argument);
+    EXPECT_THROW(SimulatedAudio::SetEngineProperty("SFX", "EQViewModels.1.Value", 1), std::invalid_argument);
+}
+
+TEST(CoreAudio, TheDefaultRenderDevicesEndpointVolumeIsItsVolumeAndMute) {
+    namespace CA = Velmo::Platform::Audio::CoreAudio;
+    struct Handler final : CA::IActivateAudioInterfaceCompletionHandler {
+        std::promise<std::pair<std::thread::id, std::shared_ptr<CA::IUnknown>>> done;
+        CA::HRESULT ActivateCompleted(CA::IActivateAudioInterfaceAsyncOperation* op) override {
+            CA::HRESULT status = -1;
+            std::shared_ptr<CA::IUnknown> object;
+            EXPECT_EQ(op->GetActivateResult(&status, &object), CA::S_OK);
+            EXPECT_EQ(status, CA::S_OK);
+            done.set_value({std::this_thread::get_id(), object});
+            return CA::S_OK;
+        }
+    };
+    AudioScope scope(Section());
+    EXPECT_EQ(CA::MediaDevice::GetDefaultAudioRenderId(CA::AudioDeviceRole::Default), "swd-spk");
+    EXPECT_EQ(CA::MediaDevice::GetDefaultAudioRenderId(CA::AudioDeviceRole::Communications), "");
+    auto handler = std::make_shared<Handler>();
+    EXPECT_EQ(CA::ActivateAudioInterfaceAsync("nope", CA::IAudioEndpointVolume::IID, nullptr, handler, nullptr),
+              CA::E_NOTFOUND);
+    EXPECT_EQ(CA::ActivateAudioInterfaceAsync("swd-spk", CA::IActivateAudioInterfaceAsyncOperation::IID, nullptr,
+                                              handler, nullptr),
+              CA::E_NOINTERFACE);
+    ASSERT_EQ(CA::ActivateAudioInterfaceAsync("swd-spk", CA::IAudioEndpointVolume::IID, nullptr, handler, nullptr),
+              CA::S_OK);
+    auto [thread, object] = handler->done.get_future().get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    auto volume = std::dynamic_pointer_cast<CA::IAudioEndpointVolume>(object);
+    ASSERT_TRUE(volume);
+    float level = 0;
+    EXPECT_EQ(volume->GetMasterVolumeLevelScalar(&level), CA::S_OK);
+    EXPECT_FLOAT_EQ(level, 0.4f);
+    EXPECT_EQ(volume->SetMasterVolumeLevelScalar(0.25f, &CA::GUID_NULL), CA::S_OK);
+    EXPECT_EQ(volume->SetMasterVolumeLevelScalar(1.5f, &CA::GUID_NULL), CA::E_INVALIDARG);
+    EXPECT_EQ(volume->SetMute(1, &CA::GUID_NULL), CA::S_OK);
+    EXPECT_FLOAT_EQ(Device("r-spk")->Volume(), 25.0f);
+    EXPECT_TRUE(Device("r-spk")->Mute());
+    EXPECT_EQ(volume->GetVolumeRange(nullptr, nullptr, nullptr), CA::E_NOTIMPL);
+    SimulatedAudio::RemoveDevice("r-spk");
+    EXPECT_EQ(volume->GetMasterVolumeLevelScalar(&level), CA::AUDCLNT_E_DEVICE_INVALIDATED);
 }

@@ -27,6 +27,18 @@ void SimulatedAudio::SetPlatformProperty(const std::string& member, const Json& 
     system->Write(*system->Platform(), member, value, Origin::Driver);
 }
 
+void SimulatedAudio::SetEngineProperty(const std::string& apoType, const std::string& member, const Json& value) {
+    AudioSystem::Current()->SetEngineProperty(apoType, member, value);
+}
+
+void SimulatedAudio::HoldActivationsForTesting(bool hold) { AudioSystem::Current()->HoldActivations(hold); }
+
+std::size_t SimulatedAudio::HeldActivationsForTesting() { return AudioSystem::Current()->HeldActivations(); }
+
+void SimulatedAudio::WaitForHeldActivationsForTesting(std::size_t count) {
+    AudioSystem::Current()->WaitForHeldActivations(count);
+}
+
 void SimulatedAudio::WaitIdle() { AudioSystem::Current()->WaitIdle(); }
 
 std::vector<WriteRecord> SimulatedAudio::Writes() { return AudioSystem::Current()->Writes(); }
@@ -79,6 +91,8 @@ Json SimulatedAudio::Simulate(const Json& request) {
         SetDeviceProperty(text("id"), text("property"), value());
     } else if (k == "setPlatform") {
         SetPlatformProperty(text("property"), value());
+    } else if (k == "setEngine") {
+        SetEngineProperty(text("apoType"), text("property"), value());
     } else if (k == "addDevice") {
         std::string side = text("side");
         if (side != "render" && side != "capture")
@@ -90,7 +104,8 @@ Json SimulatedAudio::Simulate(const Json& request) {
         RemoveDevice(text("id"));
     } else {
         throw std::invalid_argument("Unknown audio simulation \"" + k +
-                                    "\": expected \"setDevice\", \"setPlatform\", \"addDevice\" or \"removeDevice\".");
+                                    "\": expected \"setDevice\", \"setPlatform\", \"setEngine\", \"addDevice\" or "
+                                    "\"removeDevice\".");
     }
     return true;
 }

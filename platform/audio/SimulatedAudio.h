@@ -4,16 +4,31 @@
 //
 // The system is described by the "audio" section of the machine profile ($VELMO_MACHINE_PROFILE), read on
 // first use:
-//   {"driverVersion": "6.0.9600.1",
+//   {"driverVersion": "6.0.9600.1",                                       (or in "DriverInformation")
+//    "DriverInformation": {"DriverVersion": ..., "CombinedMultiStreamEnable": true},
+//    "Skin": {"IsQxConsumerDt": true, "IsSupportBssGen4": false},
 //    "platform": {"MasterVolume": 40, "MasterMute": false, ...},          members of RMMPlatform by name
 //    "render": [device, ...], "capture": [device, ...],
-//    "dts": {"modes": ["APO4_Music", 1, ...], "controls": {"74": 5, ...}}}
+//    "dts": {"modes": ["APO4_Music", 1, ...], "controls": {"74": 5, ...}},
+//    "engine": {"IsAPIInitialized": true, "IsRPCInitialized": true, "EngineName": {"SFX": "QXIMMA"},
+//               "ContentTypes": ["Music", "Movie", ...], "UserParams": [bass, treble, clarity],
+//               "EnableEQ": false, "EQ": [10 values], "IsPowerOn": false, "ContentType": "Music"}}
 // A device is an object of RAudioDevice's members by name ("Name", "sEndpointId", "Volume",
-// "IsDefaultDevice", ...), its effect objects as nested objects ("RtkRenderEffect": {"GlobalEQUIVisible":
-// true}, "SpeakerConfigure": {"RoomSetting": {...}}), and "dtsSupported" (whether the DTS processing object
-// is on the endpoint). A member left out is null, 0 or false. "modes" are the operating modes the endpoints
-// adopt (names or values; the first is every endpoint's initial mode) and "controls" the initial control
-// values (others start at 0).
+// "IsDefaultDevice", "SupportChannelConfigureItemList": [2, 6, 8] (channel counts), ...), its effect
+// objects as nested objects of their members by name ("RtkRenderEffect": {"GlobalEQUIVisible": true,
+// "EqGain0": -2.7, "EqMinValue": -12, ...}, "RtkCaptureBssEffect", "RtkCaptureEffect",
+// "RtkCapturePresetApoEffect", "SpeakerConfigure": {"OptionCenterSpeakerVisible": true, ...,
+// "RoomSetting": {"SpkDistance0": "2.5", ...}}), and "dtsSupported" (whether the DTS processing object is
+// on the endpoint). A member left out is null, 0, false or empty (EqMinValue -12, EqMaxValue 12); the
+// equalizer's items and their three status flags are the component's. "modes" are the operating modes the
+// endpoints adopt (names or values; the first is every endpoint's initial mode) and "controls" the initial
+// control values (others start at 0). Without "engine" the sound-effects engine is not installed; its view
+// models start with its values ("EngineName" by APO type; "UserParams" and "EQ" are the values of
+// UserParamViewModels and EQViewModels, which ResetUserParameters restores).
+//
+// The driver's writes below are the hardware's: they change values (and notify) without the component's
+// own logic (a band set here makes no unsaved equalizer item).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,9 +78,20 @@ public:
     // The statuses the next support queries of the endpoint return, in order (then the usual answers).
     static void ScriptDtsSupport(const std::string& endpointId, std::vector<std::int32_t> statuses);
 
+    // A member of every sound-effects view model of that APO type ("IsPowerOn", "DetectedContentType",
+    // "UserParamViewModels.0.Value", "EQViewModels.3.Value", "EndpointInfo" (an endpoint id or null)).
+    static void SetEngineProperty(const std::string& apoType, const std::string& member, const Json& value);
+
+    // Core-audio activations: while held, completions wait (HeldActivationsForTesting counts them) until
+    // released; tests only.
+    static void HoldActivationsForTesting(bool hold);
+    static std::size_t HeldActivationsForTesting();
+    static void WaitForHeldActivationsForTesting(std::size_t count);  // until at least `count` are held
+
     // The bridge's {"simulate":{"audio":...}} request: "setDevice" (id, property, value), "setPlatform"
-    // (property, value), "addDevice" (side "render" or "capture", device) and "removeDevice" (id).
-    // Answers true; throws std::invalid_argument for a malformed request.
+    // (property, value), "setEngine" (apoType, property, value), "addDevice" (side "render" or
+    // "capture", device) and "removeDevice" (id). Answers true; throws std::invalid_argument for a
+    // malformed request.
     static Json Simulate(const Json& request);
 
     // A fresh system from the given "audio" section (nullopt: a profile without one); tests only.

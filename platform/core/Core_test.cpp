@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <atomic>
 #include <future>
@@ -238,7 +239,8 @@ TEST(TextForms, PlatformForms) {
     };
     for (auto c : {Case{37.5, "37.5"}, Case{2, "2"}, Case{1e20, "1E+20"}, Case{-0.25, "-0.25"}, Case{1e15, "1E+15"},
                    Case{123456789012345.0, "123456789012345"}, Case{0.0001, "0.0001"}, Case{0.00001, "1E-05"},
-                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}}) {
+                   Case{0.1, "0.1"}, Case{1.0 / 3, "0.3333333333333333"}, Case{HUGE_VAL, "Infinity"},
+                   Case{-HUGE_VAL, "-Infinity"}, Case{NAN, "NaN"}}) {
         EXPECT_EQ(Text::Double(c.v), c.text) << c.v;
     }
 }

@@ -25,7 +25,7 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// Reads one argument as T. Supported: std::string, bool, int32_t, uint32_t, int64_t, double, enumerations
+// Reads one argument as T. Supported: std::string, bool, int32_t, uint32_t, int64_t, double, float, enumerations
 // (read as a 32-bit integer), std::vector<uint8_t> (an array of byte values), std::map<std::string,std::string>
 // (an object of texts), JSValue (passed through; missing is null) and std::optional<T> (missing or null is empty).
 template <class T>
@@ -68,6 +68,18 @@ struct ArgReader<double> {
     static double Read(const JSValue& v, std::size_t i) {
         if (!v.is_number()) throw ArgumentError(Detail::ArgText(i, "a number"));
         return v.get<double>();
+    }
+};
+// A 32-bit float: the nearest float to the number (beyond the float range an infinity).
+template <>
+struct ArgReader<float> {
+    static float Read(const JSValue& v, std::size_t i) {
+        if (!v.is_number()) throw ArgumentError(Detail::ArgText(i, "a number"));
+        double d = v.get<double>();
+        constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+        if (d > kMax) return std::numeric_limits<float>::infinity();
+        if (d < -kMax) return -std::numeric_limits<float>::infinity();
+        return static_cast<float>(d);
     }
 };
 template <class I>
@@ -177,11 +189,7 @@ inline bool MethodArgs::GetLoose<bool>(std::size_t i) const {
 template <>
 inline float MethodArgs::GetLoose<float>(std::size_t i) const {
     if (!Has(i) || !args_[i].is_number()) return 0.0f;
-    double d = args_[i].get<double>();
-    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
-    if (d > kMax) return std::numeric_limits<float>::infinity();
-    if (d < -kMax) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(d);
+    return ArgReader<float>::Read(args_[i], i);
 }
 template <>
 inline std::int32_t MethodArgs::GetLoose<std::int32_t>(std::size_t i) const {

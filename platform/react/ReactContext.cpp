@@ -1,6 +1,7 @@
 #include "platform/react/ReactContext.h"
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 namespace Velmo::Platform::React {
@@ -27,6 +28,9 @@ struct ReactContext::State {
     std::shared_ptr<Dispatcher> ui;
     std::shared_ptr<Dispatcher> js;
     std::atomic<bool> alive{true};
+    // Held while an event is handed to the sink, and by Invalidate: once Invalidate has returned, no event
+    // reaches the sink, so its owner may go even while a module (and this state) lives on.
+    std::recursive_mutex sinkMutex;
 };
 
 ReactContext::ReactContext(EventSink sink, std::shared_ptr<ReactPropertyBag> properties, std::shared_ptr<Dispatcher> ui,
@@ -41,7 +45,9 @@ ReactContext::ReactContext(EventSink sink, std::shared_ptr<ReactPropertyBag> pro
 bool ReactContext::IsAlive() const { return state_ && state_->alive.load(std::memory_order_acquire); }
 
 void ReactContext::Invalidate() const {
-    if (state_) state_->alive.store(false, std::memory_order_release);
+    if (!state_) return;
+    std::lock_guard lock(state_->sinkMutex);
+    state_->alive.store(false, std::memory_order_release);
 }
 
 void ReactContext::EmitJSEvent(std::string_view emitter, std::string_view eventName, JSValue args) const {
@@ -49,6 +55,7 @@ void ReactContext::EmitJSEvent(std::string_view emitter, std::string_view eventN
     if (!args.is_array()) args = JSValue::array({std::move(args)});
     auto state = state_;
     state->js->Post([state, emitter = std::string(emitter), name = std::string(eventName), args = std::move(args)] {
+        std::lock_guard lock(state->sinkMutex);
         if (state->alive.load(std::memory_order_acquire) && state->sink) state->sink(emitter, name, args);
     });
 }
