@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "analytics/library/AnalyticsSession.h"
@@ -108,21 +107,9 @@ void BM_EmitterExchange(benchmark::State& state) {
 }
 BENCHMARK(BM_EmitterExchange)->UseRealTime();
 
-// Prints the ratio after the run.
-class SummaryReporter : public Velmo::Bench::RateReporter {
-public:
-    void Summary(std::ostream& out) const {
-        double native = Rate("BM_NativeCalls/real_time"), emitter = Rate("BM_EmitterExchange/real_time");
-        if (native > 0 && emitter > 0)
-            out << "An emitter exchange takes " << native / emitter << "x the bare native calls (goal: 1.5x)\n";
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    SummaryReporter reporter;
-    int status = Velmo::Bench::RunInterleaved(argc, argv, reporter);
-    if (status == 0) reporter.Summary(std::cout);
-    return status;
+    return Velmo::Bench::RunAndCompare(argc, argv, "BM_NativeCalls/real_time", "BM_EmitterExchange/real_time",
+                                       "An emitter exchange", "the bare native calls (goal: 1.5x)");
 }
