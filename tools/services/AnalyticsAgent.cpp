@@ -51,6 +51,12 @@ struct Reply {
 
 Reply Error(std::string_view name) { return {0, fmt::format("ErrorCode : {}\"", name)}; }
 
+// A member that is text; null otherwise (read without ever adding a member).
+const std::string* Text(const Json& object, const char* name) {
+    const Json* member = Platform::FindMember(object, name);
+    return member && member->is_string() ? &member->get_ref<const std::string&>() : nullptr;
+}
+
 // N of the first "varchar(N)" in a type, if there is one.
 std::optional<std::size_t> VarcharLength(std::string_view type) {
     constexpr std::string_view open = "varchar(";
@@ -66,12 +72,12 @@ std::optional<std::size_t> VarcharLength(std::string_view type) {
 std::optional<Field> FieldOf(const Json& field) {
     if (!field.is_object()) return std::nullopt;
     for (const char* member : {"id", "name", "nullable", "type"})
-        if (!field.contains(member) || !field[member].is_string()) return std::nullopt;
-    const std::string& nullable = field["nullable"].get_ref<const std::string&>();
+        if (!Text(field, member)) return std::nullopt;
+    const std::string& nullable = *Text(field, "nullable");
     if (nullable != "true" && nullable != "false") return std::nullopt;
     Field f;
     f.nullable = nullable == "true";
-    const std::string& type = field["type"].get_ref<const std::string&>();
+    const std::string& type = *Text(field, "type");
     static const std::set<std::string> kNamed{"integer", "long", "double", "datetime", "uint32", "uint64"};
     if (kNamed.count(type)) {
         f.type = type;
@@ -88,14 +94,15 @@ std::optional<Field> FieldOf(const Json& field) {
 std::optional<std::pair<std::string, DataClass>> RegistrationOf(const Json& json) {
     if (!json.is_object()) return std::nullopt;
     for (const char* member : {"name", "id", "version"})
-        if (!json.contains(member) || !json[member].is_string()) return std::nullopt;
-    const std::string& id = json["id"].get_ref<const std::string&>();
-    if (id.empty() || !json.contains("fields") || !json["fields"].is_array()) return std::nullopt;
+        if (!Text(json, member)) return std::nullopt;
+    const std::string& id = *Text(json, "id");
+    const Json* list = Platform::FindMember(json, "fields");
+    if (id.empty() || !list || !list->is_array()) return std::nullopt;
     DataClass fields;
-    for (const auto& field : json["fields"]) {
+    for (const auto& field : *list) {
         auto f = FieldOf(field);
         if (!f) return std::nullopt;
-        std::string fieldId = field["id"].get<std::string>();
+        const std::string& fieldId = *Text(field, "id");
         if (fieldId.empty() || fieldId == "V" || fieldId == "DT" || !fields.emplace(fieldId, *f).second)
             return std::nullopt;
     }
@@ -133,8 +140,9 @@ bool Fits(const Field& field, const Json& value) {
 
 // The error name of a record's "DT", if it has one.
 std::optional<std::string_view> DateTimeError(const Json& record) {
-    if (!record.contains("DT")) return "DateTimeFieldIsRequired";
-    if (!IsDateTime(record["DT"])) return "InvalidDatetimeFormat";
+    const Json* dt = Platform::FindMember(record, "DT");
+    if (!dt) return "DateTimeFieldIsRequired";
+    if (!IsDateTime(*dt)) return "InvalidDatetimeFormat";
     return std::nullopt;
 }
 
@@ -184,15 +192,15 @@ Reply SimulatedAnalyticsAgent::State::Register(const std::string& app, const std
 Reply SimulatedAnalyticsAgent::State::Collect(const std::string& app, const std::string& body) {
     auto json = Platform::TryParseJson(body);
     if (!json) return Error("MalformedJson");
-    if (!json->is_object() || !json->contains("events") || !(*json)["events"].is_array())
-        return Error("MalformedDataclass");
+    const Json* events = Platform::FindMember(*json, "events");
+    if (!events || !events->is_array()) return Error("MalformedDataclass");
     const auto& known = classes[app];
-    for (const auto& batch : (*json)["events"]) {
-        if (!batch.is_object() || !batch.contains("appsession") || !batch["appsession"].is_object() ||
-            !batch.contains("data") || !batch["data"].is_array())
-            return Error("MalformedDataclass");
-        if (auto error = DateTimeError(batch["appsession"])) return Error(*error);
-        for (const auto& item : batch["data"]) {
+    for (const auto& batch : *events) {
+        const Json* session = Platform::FindMember(batch, "appsession");
+        const Json* data = Platform::FindMember(batch, "data");
+        if (!session || !session->is_object() || !data || !data->is_array()) return Error("MalformedDataclass");
+        if (auto error = DateTimeError(*session)) return Error(*error);
+        for (const auto& item : *data) {
             if (!item.is_object() || item.size() != 1) return Error("MalformedDataclass");
             auto entry = item.begin();
             auto cls = known.find(entry.key());
@@ -221,10 +229,12 @@ Reply SimulatedAnalyticsAgent::State::SetConsent(const std::string& body) {
     if (!json || !json->is_object()) return Error("MalformedJson");
     Json permissions = Json::object();
     for (const char* word : {"marketing", "product_enhancement", "support"}) {
-        if (!json->contains(word) || !IsPermissionWord((*json)[word])) return Error("MalformedJson");
-        permissions[word] = (*json)[word];
+        const Json* value = Platform::FindMember(*json, word);
+        if (!value || !IsPermissionWord(*value)) return Error("MalformedJson");
+        permissions[word] = *value;
     }
-    if (consent.value("managed", false) == true) return Error("UnableToSetConsentForManagedDevice");
+    const Json* managed = Platform::FindMember(consent, "managed");
+    if (managed && *managed == true) return Error("UnableToSetConsentForManagedDevice");
     consent["processing_permissions"] = std::move(permissions);
     std::time_t now = std::chrono::system_clock::to_time_t(Platform::Clock::Current().WallNow());
     std::tm utc{};
