@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,18 +65,6 @@ inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter& r
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
-}
-
-// Runs the program's benchmarks as RunInterleaved does, then prints one line: `measured` (a sentence's
-// subject) "takes" the ratio of the baseline's throughput to the measured one's "x" `against`.
-inline int RunAndCompare(int argc, char** argv, const std::string& baselineRun, const std::string& measuredRun,
-                         const std::string& measured, const std::string& against) {
-    RateReporter reporter;
-    int status = RunInterleaved(argc, argv, reporter);
-    double baseline = reporter.Rate(baselineRun), rate = reporter.Rate(measuredRun);
-    if (status == 0 && baseline > 0 && rate > 0)
-        std::cout << measured << " takes " << baseline / rate << "x " << against << "\n";
-    return status;
 }
 
 }  // namespace Velmo::Bench

@@ -1,9 +1,9 @@
 // One exchange of the analytics emitter (open, CONNECT, a 100-event COLLECT, close) through RpcDataEmitter
 // beside the same four native calls made directly on the client library's table, against the simulated
-// agent in the same run. The summary at the end gives the ratio of the medians; the two run as ten
-// interleaved repetitions (flags given on the command line override that).
+// agent, alternating in one benchmark whose "ratio" counter is the emitter's time over the native calls'.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +13,7 @@
 #include "analytics/library/MessageFormatHelper.h"
 #include "analytics/modules/AppEvent.h"
 #include "bench/BenchSupport.h"
+#include "bench/InterleavedRatio.h"
 #include "bridge/NativeMethods.h"
 #include "bridge/RpcClient.h"
 #include "platform/json/Json.h"
@@ -75,41 +76,43 @@ Setup& TheSetup() {
     return *setup;
 }
 
-void BM_NativeCalls(benchmark::State& state) {
+// The four native calls of one exchange, made directly on the library's table; seconds taken.
+double NativeCalls(Setup& s, const Qx::Bridge::Client::NativeMethods& native) {
+    auto start = std::chrono::steady_clock::now();
+    void* binding = nullptr;
+    void* context = nullptr;
+    char16_t info[129] = {};
+    if (native.OpenRpcConnection(s.endpoint16.c_str(), s.clientId16.c_str(), 128, info, &binding, &context) != 0)
+        std::abort();
+    for (const std::u16string* message : {&s.connect16, &s.collect16}) {
+        char16_t* reply = nullptr;
+        if (native.RpcExecuteCommand(context, u"TA", 0, message->c_str(), nullptr, &reply) != 0) std::abort();
+        benchmark::DoNotOptimize(reply);
+        native.RpcUserFreeMem(reply);
+    }
+    native.CloseRpcConnection(&binding, &context);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One exchange through the emitter; seconds taken.
+double EmitterExchange(Setup& s, RpcDataEmitter& emitter) {
+    auto start = std::chrono::steady_clock::now();
+    if (emitter.SendEvents(kApp, s.batch) != AnalyticsResult::Success) std::abort();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both, interleaved, so machine noise falls on each alike; "ratio" is the emitter's time over the native
+// calls' (the goal is within 1.5x).
+void BM_EmitterExchangeRatio(benchmark::State& state) {
     auto& s = TheSetup();
     auto native = Qx::Bridge::Client::NativeMethods::Default();
-    for (auto _ : state) {
-        void* binding = nullptr;
-        void* context = nullptr;
-        char16_t info[129] = {};
-        if (native.OpenRpcConnection(s.endpoint16.c_str(), s.clientId16.c_str(), 128, info, &binding, &context) != 0)
-            state.SkipWithError("open failed");
-        for (const std::u16string* message : {&s.connect16, &s.collect16}) {
-            char16_t* reply = nullptr;
-            if (native.RpcExecuteCommand(context, u"TA", 0, message->c_str(), nullptr, &reply) != 0)
-                state.SkipWithError("command failed");
-            benchmark::DoNotOptimize(reply);
-            native.RpcUserFreeMem(reply);
-        }
-        native.CloseRpcConnection(&binding, &context);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_NativeCalls)->UseRealTime();
-
-void BM_EmitterExchange(benchmark::State& state) {
-    auto& s = TheSetup();
     RpcDataEmitter emitter;
-    for (auto _ : state) {
-        if (emitter.SendEvents(kApp, s.batch) != AnalyticsResult::Success) state.SkipWithError("the batch was refused");
-    }
-    state.SetItemsProcessed(state.iterations());
+    Velmo::Bench::InterleavedRatio(
+        state, "native", [&] { return NativeCalls(s, native); }, "emitter",
+        [&] { return EmitterExchange(s, emitter); });
 }
-BENCHMARK(BM_EmitterExchange)->UseRealTime();
+BENCHMARK(BM_EmitterExchangeRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return Velmo::Bench::RunAndCompare(argc, argv, "BM_NativeCalls/real_time", "BM_EmitterExchange/real_time",
-                                       "An emitter exchange", "the bare native calls (goal: 1.5x)");
-}
+BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -66,9 +67,21 @@ void BM_GetWarranty(benchmark::State& state) {
 }
 BENCHMARK(BM_GetWarranty)->UseRealTime();
 
+// Prints the ratio after the run.
+class SummaryReporter : public Velmo::Bench::RateReporter {
+public:
+    void Summary(std::ostream& out) const {
+        double core = Rate("BM_WmiRowCore/real_time"), warranty = Rate("BM_GetWarranty/real_time");
+        if (core > 0 && warranty > 0)
+            out << "GetWarranty takes " << core / warranty << "x the WMI row's core (goal: 1.2x)\n";
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return Velmo::Bench::RunAndCompare(argc, argv, "BM_WmiRowCore/real_time", "BM_GetWarranty/real_time", "GetWarranty",
-                                       "the WMI row's core (goal: 1.2x)");
+    SummaryReporter reporter;
+    int status = Velmo::Bench::RunInterleaved(argc, argv, reporter);
+    if (status == 0) reporter.Summary(std::cout);
+    return status;
 }
