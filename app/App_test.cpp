@@ -134,6 +134,11 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "CryptographyUtilityModule",
                                               "WMIModule",
                                               "DornModule",
+                                              "LauncherModule",
+                                              "VendorRpcModule",
+                                              "GlobalModule",
+                                              "RegistrationModule",
+                                              "NetworkBoosterModule",
                                               "AnalyticsModule"}));
 }
 

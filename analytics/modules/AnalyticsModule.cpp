@@ -3,7 +3,7 @@
 #include <array>
 
 #include "analytics/library/AnalyticsSession.h"
-#include "platform/json/Json.h"
+#include "platform/react/JSValueReader.h"
 
 namespace QX::AppFramework::Analytics {
 
@@ -38,16 +38,6 @@ void AnalyticsModule::SendEvents(React::ReactPromise<bool> promise) {
     promise.Resolve(analyticsLibraryInstance_->SendEvents());
 }
 
-std::string AnalyticsModule::MemberText(const React::JSValue& object, std::string_view name) {
-    if (!object.is_object()) return "null";
-    auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return "null";
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_boolean()) return it->get<bool>() ? "true" : "false";
-    if (it->is_number()) return ::Velmo::Platform::DumpJs(*it);
-    return {};
-}
-
 void AnalyticsModule::CollectEvent(React::JSValue eventClassData, React::ReactPromise<bool> promise) {
     AppEvent event;
     event.EventID = ::QX::Analytics::Session::NewGuid();
@@ -69,7 +59,8 @@ void AnalyticsModule::CollectEvent(React::JSValue eventClassData, React::ReactPr
         {"EventParm8", &AppEvent::EventParm8},
     }};
     for (const auto& source : kMembers) {
-        std::string text = MemberText(eventClassData, source.name);
+        // A missing member reads as null, so as "null".
+        std::string text = React::AsString(React::MemberOf(eventClassData, source.name));
         // An empty text leaves the member absent.
         event.*source.member = text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
     }

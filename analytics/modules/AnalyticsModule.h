@@ -27,10 +27,6 @@ public:
     void SendEvents(React::ReactPromise<bool> promise);
     void CollectEvent(React::JSValue eventClassData, React::ReactPromise<bool> promise);
 
-    // A member of the JavaScript's event object as text: texts as they are, booleans "true"/"false",
-    // numbers as JavaScript writes them, a missing member or null "null", objects and arrays "".
-    static std::string MemberText(const React::JSValue& object, std::string_view name);
-
 private:
     std::shared_ptr<IAnalyticsLibrary> analyticsLibraryInstance_;
 };

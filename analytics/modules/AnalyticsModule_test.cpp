@@ -119,7 +119,8 @@ TEST_F(AnalyticsModuleTest, EventMembersBecomeTextsByTheHostsReadingRule) {
     EXPECT_FALSE(event.contains("7"));
     EXPECT_EQ(event["8"], "2");
     EXPECT_EQ(event["9"], "\"q\"");
-    EXPECT_EQ(AnalyticsModule::MemberText(Json("not an object"), "EventName"), "null");
+    EXPECT_EQ(Result("collectEvent", {"not an object"}), true) << "every member missing: all \"null\"";
+    EXPECT_EQ(LastEvent()["4"], "null");
 }
 
 TEST_F(AnalyticsModuleTest, EventsTheSessionRefusesResolveFalse) {
