@@ -209,6 +209,23 @@ TEST(Dispatcher, RunSyncPropagatesExceptions) {
     EXPECT_THROW(d.RunSync([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
+TEST(Dispatcher, CurrentIsTheCallingThreadsDispatcherAndOutlivesIt) {
+    EXPECT_FALSE(Dispatcher::Current());  // the test's thread is no dispatcher's
+    Dispatcher::Handle handle;
+    {
+        Dispatcher d("current");
+        std::promise<Dispatcher::Handle> current;
+        d.Post([&] { current.set_value(Dispatcher::Current()); });
+        handle = current.get_future().get();
+        ASSERT_TRUE(handle);
+        std::promise<bool> onIt;
+        EXPECT_TRUE(handle.TryPost([&] { onIt.set_value(d.HasThreadAccess()); }));
+        EXPECT_TRUE(onIt.get_future().get());
+    }
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(handle.TryPost([] { ADD_FAILURE() << "ran after the dispatcher ended"; }));
+}
+
 TEST(SerialQueue, RunsItemsOneAtATimeInPostOrderOffTheCallersThread) {
     SerialQueue queue;
     std::promise<void> release;

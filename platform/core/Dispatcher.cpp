@@ -19,6 +19,11 @@
 
 namespace Velmo::Platform {
 
+namespace {
+// The state of the dispatcher whose thread this is (set on that thread for its life).
+thread_local std::weak_ptr<void> t_currentState;
+}  // namespace
+
 struct Dispatcher::State {
     std::string name;
     Clock* clock;
@@ -83,6 +88,7 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
     // The thread holds the state too, so a dispatcher destroyed by its own work item leaves it valid.
     state_->thread = std::thread([s = state_, &started] {
         s->id = std::this_thread::get_id();
+        t_currentState = s;
         pthread_setname_np(pthread_self(), s->name.substr(0, 15).c_str());
         started.set_value();
         s->Run();
@@ -115,6 +121,13 @@ void Dispatcher::PostDelayed(Duration delay, std::function<void()> work) {
         if (auto s = weak.lock()) s->Enqueue(std::move(work));
     });
 }
+
+bool Dispatcher::Handle::TryPost(std::function<void()> work) const {
+    auto s = state_.lock();
+    return s && s->Enqueue(CallContext::Bind(std::move(work)));
+}
+
+Dispatcher::Handle Dispatcher::Current() { return Handle(std::static_pointer_cast<State>(t_currentState.lock())); }
 
 bool Dispatcher::HasThreadAccess() const { return std::this_thread::get_id() == state_->id; }
 

@@ -10,7 +10,24 @@
 namespace Velmo::Platform {
 
 class Dispatcher {
+    struct State;
+
 public:
+    // Posts work to one dispatcher's thread. A copyable handle that may outlive the dispatcher: once it has
+    // shut down, posting queues nothing. What asynchronous work keeps to come back to the thread it began on.
+    class Handle {
+    public:
+        Handle() = default;
+        explicit operator bool() const { return !state_.expired(); }
+        // Queues the work with the CallContext of the poster; false when the dispatcher is gone.
+        bool TryPost(std::function<void()> work) const;
+
+    private:
+        friend class Dispatcher;
+        explicit Handle(std::weak_ptr<State> state) : state_(std::move(state)) {}
+        std::weak_ptr<State> state_;
+    };
+
     explicit Dispatcher(std::string name, Clock& clock = Clock::Current());
     ~Dispatcher();  // runs what is queued, then joins the thread; delayed work not yet due is dropped
     Dispatcher(const Dispatcher&) = delete;
@@ -26,8 +43,11 @@ public:
     // Runs work on the dispatcher and waits for it; runs it inline when already on the dispatcher.
     void RunSync(const std::function<void()>& work);
 
+    Handle GetHandle() const { return Handle(state_); }
+    // The dispatcher of the calling thread; an empty handle on a thread that is no dispatcher's.
+    static Handle Current();
+
 private:
-    struct State;
     std::shared_ptr<State> state_;
 };
 
