@@ -36,6 +36,7 @@ Json DescribeValueObject(const ObjectPtr& object) {
         Json j{{"type", "SvgImageSource"}, {"ref", svg->Ref()}};
         j["uriSource"] = svg->UriSource() ? Json(svg->UriSource()->AbsoluteUri()) : Json(nullptr);
         j["status"] = svg->LoadStatus() ? Json(EnumName(*svg->LoadStatus())) : Json(nullptr);
+        if (!svg->UriSource() && svg->LoadStatus()) j["text"] = svg->Text();  // a source loaded from a stream
         return j;
     }
     if (auto* dict = dynamic_cast<const ResourceDictionary*>(object.get())) {

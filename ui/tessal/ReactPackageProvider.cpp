@@ -9,6 +9,7 @@
 #include "ui/tessal/ReactInputViewManagers.h"
 #include "ui/tessal/ReactPanelViewManagers.h"
 #include "ui/tessal/ReactPathIconViewManager.h"
+#include "ui/tessal/ReactSvgButtonViewManager.h"
 #include "ui/tessal/TooltipManager.h"
 #include "ui/tessal/TransparentConverter.h"
 #include "ui/tessal/UnbuiltViewManagers.h"

@@ -56,7 +56,7 @@ void ReactPathIconViewManager::SetCustomStyle(Xaml::PathIcon& view, React::JSVal
 }
 
 void ReactPathIconViewManager::SetFlowDirection(Xaml::PathIcon& view, bool invert) {
-    view.FlowDirection(invert ? Xaml::FlowDirection::RightToLeft : Xaml::FlowDirection::LeftToRight);
+    Shared::SetFlowDirection(view, invert);
 }
 
 void ReactPathIconViewManager::Register(React::ViewManagerBuilder<ReactPathIconViewManager, Xaml::PathIcon>& b) {
@@ -87,7 +87,7 @@ void ReactSvgImageViewManager::SetData(Xaml::Image& view, std::optional<std::str
 }
 
 void ReactSvgImageViewManager::SetFlowDirection(Xaml::Image& view, bool invert) {
-    view.FlowDirection(invert ? Xaml::FlowDirection::RightToLeft : Xaml::FlowDirection::LeftToRight);
+    Shared::SetFlowDirection(view, invert);
 }
 
 void ReactSvgImageViewManager::Register(React::ViewManagerBuilder<ReactSvgImageViewManager, Xaml::Image>& b) {

@@ -19,7 +19,9 @@ using ::Velmo::Platform::Json;
 
 class TessalHost {
 public:
-    TessalHost() : package_("VELMO_PACKAGE_DIR", VELMO_TESSAL_ASSETS), theme_("VELMO_APP_THEME", std::nullopt) {
+    // The library's assets are the package folder, or a folder the test made (holding them and files of its own).
+    explicit TessalHost(const std::string& packageFolder = VELMO_TESSAL_ASSETS)
+        : package_("VELMO_PACKAGE_DIR", packageFolder), theme_("VELMO_APP_THEME", std::nullopt) {
         ::Velmo::Platform::WinRT::Application::ResetRequestedThemeForTesting();
         host_.emplace(
             std::vector<std::shared_ptr<::Velmo::Platform::React::IReactPackageProvider>>{MakeReactPackageProvider()});

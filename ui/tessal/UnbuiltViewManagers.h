@@ -51,14 +51,4 @@ public:
 };
 }  // namespace ReactDraggableView
 
-namespace ReactSvgButtonView {
-class ReactSvgButtonViewManager {
-public:
-    std::shared_ptr<Xaml::Image> CreateView() { return std::make_shared<Xaml::Image>(); }
-    static void Register(React::ViewManagerBuilder<ReactSvgButtonViewManager, Xaml::Image>& b) {
-        b.Name("RCTSvgButtonView");
-    }
-};
-}  // namespace ReactSvgButtonView
-
 }  // namespace QX::ReactNativeTessal::Views

@@ -11,6 +11,10 @@ void SetFontSize(Xaml::Control& control, double size) { control.FontSize(size); 
 
 void SetDisabled(Xaml::Control& control, bool disabled) { control.IsEnabled(!disabled); }
 
+void SetFlowDirection(Xaml::FrameworkElement& element, bool invert) {
+    element.FlowDirection(invert ? Xaml::FlowDirection::RightToLeft : Xaml::FlowDirection::LeftToRight);
+}
+
 void SetBorderWidth(Xaml::Control& control, double width) {
     control.BorderThickness(Xaml::Thickness::Uniform(width));
     control.FocusVisualPrimaryThickness(Xaml::Thickness::Uniform(width));

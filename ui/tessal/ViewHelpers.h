@@ -18,6 +18,8 @@ namespace Xaml = ::Velmo::Platform::Xaml;
 void SetFontFamily(Xaml::Control& control, const std::string& family);
 void SetFontSize(Xaml::Control& control, double size);
 void SetDisabled(Xaml::Control& control, bool disabled);
+// "invertFlowDirection": right-to-left when true (an image or icon is mirrored), else left-to-right.
+void SetFlowDirection(Xaml::FrameworkElement& element, bool invert);
 // Border thickness w on all sides; focus visual primary thickness w, secondary 0, margin 0.
 void SetBorderWidth(Xaml::Control& control, double width);
 // The tab-navigation words of the switch, slider and dropdown: null or exactly "local" is Local, exactly
