@@ -10,6 +10,7 @@
 #include "ui/tessal/ReactPanelViewManagers.h"
 #include "ui/tessal/ReactPathIconViewManager.h"
 #include "ui/tessal/ReactSvgButtonViewManager.h"
+#include "ui/tessal/ReactTooltipViewManager.h"
 #include "ui/tessal/TooltipManager.h"
 #include "ui/tessal/TransparentConverter.h"
 #include "ui/tessal/UnbuiltViewManagers.h"
@@ -67,20 +68,3 @@ std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {
 }
 
 }  // namespace QX::ReactNativeTessal
-
-namespace QX::ReactNativeTessal::Views::ReactTooltipView {
-
-void ReactTooltipViewManager::AddView(Xaml::FrameworkElement& parent, const Xaml::UIElementPtr& child, std::int64_t) {
-    if (auto* canvas = dynamic_cast<BorderedCanvas*>(&parent)) canvas->AppendChild(child);
-}
-
-void ReactTooltipViewManager::RemoveAllChildren(Xaml::FrameworkElement& parent) {
-    if (auto* canvas = dynamic_cast<BorderedCanvas*>(&parent)) canvas->ClearChildren();
-}
-
-void ReactTooltipViewManager::Register(React::ViewManagerBuilder<ReactTooltipViewManager, BorderedCanvas>& b) {
-    b.Name("RCTTooltipView");
-    b.Children(&ReactTooltipViewManager::AddView, &ReactTooltipViewManager::RemoveAllChildren, nullptr, nullptr);
-}
-
-}  // namespace QX::ReactNativeTessal::Views::ReactTooltipView

@@ -11,21 +11,6 @@ namespace QX::ReactNativeTessal::Views {
 namespace Xaml = ::Velmo::Platform::Xaml;
 namespace React = ::Velmo::Platform::React;
 
-namespace ReactTooltipView {
-class BorderedCanvas final : public Xaml::Canvas {
-public:
-    static constexpr std::string_view StaticTypeName = "BorderedCanvas";
-    std::string_view TypeName() const override { return StaticTypeName; }
-};
-class ReactTooltipViewManager {
-public:
-    std::shared_ptr<BorderedCanvas> CreateView() { return std::make_shared<BorderedCanvas>(); }
-    void AddView(Xaml::FrameworkElement& parent, const Xaml::UIElementPtr& child, std::int64_t);
-    void RemoveAllChildren(Xaml::FrameworkElement& parent);
-    static void Register(React::ViewManagerBuilder<ReactTooltipViewManager, BorderedCanvas>& b);
-};
-}  // namespace ReactTooltipView
-
 namespace ReactAdaptiveCardView {
 class ReactAdaptiveCardViewManager {
 public:
