@@ -27,7 +27,7 @@ struct Host {
         for (const char* view :
              {"RCTButtonView", "RCTIconButtonView", "RCTHyperlinkButtonView", "RCTCheckboxView", "RCTRadioButtonView",
               "RCTSwitchView", "RCTSliderView", "RCTDropdownView", "RCTAccessibleView", "RCTPathIconView",
-              "RCTSvgImageView", "RCTAcrylicView", "RCTDropShadowPanelView"}) {
+              "RCTSvgImageView", "RCTAcrylicView", "RCTDropShadowPanelView", "RCTSvgButtonView", "RCTTooltipView"}) {
             auto t = std::to_string(tag++);
             bridge.HandleLine(R"({"id":0,"ui":"create","tag":)" + t + R"(,"view":")" + view + R"("})");
             bridge.HandleLine(R"({"id":0,"ui":"addChild","parent":1,"tag":)" + t + "}");
