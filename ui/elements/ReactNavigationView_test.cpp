@@ -27,8 +27,11 @@ public:
 
 class NavigationViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { Logging::LoggingModule::ResetForTesting(); }
-    void TearDown() override { Logging::LoggingModule::ResetForTesting(); }
+    // The logging module caches the first instance's module: each test starts without one.
+    struct FreshLogging {
+        FreshLogging() { Logging::LoggingModule::ResetForTesting(); }
+        ~FreshLogging() { Logging::LoggingModule::ResetForTesting(); }
+    } logging_;
     ElementsHost host;
 };
 
@@ -130,7 +133,7 @@ TEST_F(NavigationViewTest, FailedItemsCloseThePaneHideTheToggleAndLogOneError) {
     // A view that still has its selection from before takes "[]" without failing.
     ASSERT_EQ(host.Show(30, kView, {{"navViewItems", R"([{"testID":"a"}])"}}), "");
     ASSERT_EQ(host.Update(30, {{"navViewItems", "[]"}}), "");
-    EXPECT_EQ(host.Props(30)["IsPaneToggleButtonVisible"], nullptr);
+    EXPECT_FALSE(host.Props(30).contains("IsPaneToggleButtonVisible"));
     EXPECT_EQ(host.Harness().Events().size() - host.Events("topDrawerOpen").size(), logged);
 }
 
@@ -150,7 +153,7 @@ TEST_F(NavigationViewTest, TapAndEnterSendTheItemTag) {
 
 TEST_F(NavigationViewTest, OpenByDefaultAndTheCommandsDriveThePane) {
     ASSERT_EQ(host.Create(2, kView, {{"openByDefault", false}}), "");
-    EXPECT_EQ(host.Props(2)["IsPaneOpen"], nullptr);  // open until it is loaded
+    EXPECT_EQ(host.Props(2)["IsPaneOpen"], true);  // open until it is loaded
     ASSERT_EQ(host.Add(1, 2), "");
     EXPECT_EQ(host.Props(2)["IsPaneOpen"], false);
     ASSERT_EQ(host.Command(2, "ToggleDrawer"), "");
@@ -166,7 +169,7 @@ TEST_F(NavigationViewTest, OpenByDefaultAndTheCommandsDriveThePane) {
 
 TEST_F(NavigationViewTest, WindowWidthDrivesTheDisplayModeAndTheToggleStyle) {
     ASSERT_EQ(host.Show(2, kView, {{"openPaneLength", 280}}), "");
-    EXPECT_EQ(host.Props(2)["DisplayMode"], nullptr);  // Expanded at the default 1280
+    EXPECT_EQ(host.Props(2)["DisplayMode"], "Expanded");  // at the default 1280
     EXPECT_EQ(host.Window(500), (Json{{"x", 0.0}, {"y", 0.0}, {"width", 500.0}, {"height", 800.0}}));
     auto props = host.Props(2);
     EXPECT_EQ(props["DisplayMode"], "Minimal");
@@ -204,7 +207,7 @@ TEST_F(NavigationViewTest, EachViewKeepsItsOwnStateAndHandlersActOnTheRaisingVie
     ASSERT_EQ(host.Add(1, 2), "");
     ASSERT_EQ(host.Add(1, 3), "");
     EXPECT_EQ(host.Props(2)["IsPaneOpen"], false);
-    EXPECT_EQ(host.Props(3)["IsPaneOpen"], nullptr);
+    EXPECT_EQ(host.Props(3)["IsPaneOpen"], true);
     ASSERT_EQ(host.Input(2, "tap", {{"name", "a2"}}), "");
     EXPECT_EQ(host.Events("topSelectionChanged"), (std::vector<std::pair<Json, Json>>{{2, 2}}));
     ASSERT_EQ(host.Command(3, "CloseDrawer"), "");
