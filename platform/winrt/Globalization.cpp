@@ -2,11 +2,7 @@
 
 #include <unicode/uloc.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -14,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/ConfinedFolder.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationData.h"
 
@@ -46,20 +43,10 @@ std::mutex overrideMutex;
 // The override lives beside the settings file of the package's application data.
 std::filesystem::path OverrideFile() { return ApplicationData::Current()->Root() / "PrimaryLanguageOverride"; }
 
-// Replaces the file's content in one step: a temporary file in the same folder, flushed, then renamed.
+// Replaces the file's content in one step (a temporary file in the same folder, flushed, then renamed).
 void WriteAtomically(const std::filesystem::path& file, const std::string& content) {
     std::filesystem::create_directories(file.parent_path());
-    std::string tmp = file.string() + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "The language override cannot be stored");
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        if (ok) err = errno;
-        std::remove(tmp.c_str());
-        throw std::system_error(err, std::generic_category(), "The language override cannot be stored");
-    }
+    ConfinedFolder(file.parent_path()).WriteFile(file.filename().string(), content);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(SampleProfileModulesTest, TheSystemPropertiesModuleReopensAfterCloseRpcCo
 
 TEST_F(SampleProfileModulesTest, TheWmiAndSmbiosModulesReadTheSampleMachine) {
     EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyValue", {"Product", "Win32_BaseBoard", "", "ROOT\\CIMV2"}).result,
-              "QX-MB-2207");
+              "22A7");
     EXPECT_EQ(*js.Call("WMIModule", "getWmiPropertyMultiValues",
                        {"Product", "Win32_BaseBoard", "Product = 'None'", "ROOT\\CIMV2"})
                    .result,

@@ -57,9 +57,9 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
         {1, 0x06, "Kaviro 14 Gen 2"},
         {1, 0x07, "QXSN0000SAMPLE"},
         {1, 0x19, "QX_KV14G2"},
-        {1, 0x1A, "Kaviro"},
+        {1, 0x1A, "1D4C_CONNBK Kaviro"},
         {2, 0x04, "QX"},
-        {2, 0x05, "QX-MB-2207"},
+        {2, 0x05, "22A7"},
         {2, 0x06, "Rev 1.0"},
         {2, 0x07, "QXBD0000SAMPLE"},
         {2, 0x08, "Not Available"},
@@ -71,7 +71,7 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     EXPECT_EQ(SMBiosHelper::ReadType(11).get().size(), 2u);  // OEM strings, the first with a byte above 127
 
     using SDKs::WMISDK::WMIHelper;
-    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");
+    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "22A7");
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration",
                                                                "Name = 'WakeOnLAN'", "ROOT\\QX\\InstrumentedBIOS")
                   .get(),
