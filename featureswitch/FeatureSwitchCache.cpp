@@ -3,12 +3,9 @@
 #include <nettle/sha2.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <system_error>
 
 #include "featureswitch/FeatureSwitchManager.h"
+#include "platform/core/ConfinedFolder.h"
 #include "platform/winrt/ApplicationData.h"
 
 namespace QX::AppFramework::FeatureSwitch {
@@ -17,24 +14,11 @@ namespace {
 
 ::Velmo::Platform::SerialQueue& Queue() { return ::Velmo::Platform::WinRT::ApplicationData::SettingsQueue(); }
 
-// Replaces the file with the bytes in one step: a temporary file beside it, then a rename.
-void ReplaceFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    auto temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) throw std::runtime_error("The feature list cache cannot be written.");
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary);
-        throw std::system_error(ec, "The feature list cache cannot be written");
-    }
+// The cache file's folder, and its name there.
+::Velmo::Platform::ConfinedFolder FolderOf(const std::filesystem::path& file) {
+    return ::Velmo::Platform::ConfinedFolder(file.parent_path());
 }
+std::string NameOf(const std::filesystem::path& file) { return file.filename().string(); }
 
 }  // namespace
 
@@ -63,18 +47,22 @@ std::string FeatureSwitchCache::Checksum(std::string_view bytes) {
 
 Async<void> FeatureSwitchCache::WriteAsync(const FeatureSwitchModels::FeatureMap& features) {
     return Async<void>::RunOn(Queue(), [path = path_, settings = AppSettings, text = features.ToJson().dump()] {
-        ReplaceFile(path, text);
+        std::filesystem::create_directories(path.parent_path());
+        FolderOf(path).WriteFile(NameOf(path), text);
         settings->StoreAppSetting(featureSwitchKeyName, Checksum(text));
     });
 }
 
 Async<OptionalText> FeatureSwitchCache::ReadFromCacheAsync() {
     return Async<OptionalText>::RunOn(Queue(), [path = path_, settings = AppSettings]() -> OptionalText {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string text = bytes.str();
+        auto folder = FolderOf(path);
+        std::string text;
+        try {
+            if (!folder.IsFile(NameOf(path))) return std::nullopt;
+            text = folder.ReadFile(NameOf(path));
+        } catch (const ::Velmo::Platform::FileAccessError&) {
+            return std::nullopt;  // a link or a special file in its place is no cache
+        }
         auto stored = settings->RetrieveAppSetting(featureSwitchKeyName);
         if (!stored || *stored != Checksum(text)) return std::nullopt;
         return ::Velmo::Platform::SanitizeUtf8(text);

@@ -29,9 +29,9 @@ namespace {
 Json CompanionResult(const AppServiceResponseModel& reply) {
     auto payload = ::Velmo::Platform::TryParseJson(reply.Payload);
     if (!payload || !payload->is_object()) throw std::runtime_error("The companion's reply is not an object.");
-    auto it = payload->find(Constants::Result);
-    if (it == payload->end()) throw std::runtime_error("The companion's reply has no result.");
-    return *it;
+    const Json* result = ::Velmo::Platform::FindMember(*payload, Constants::Result);
+    if (!result) throw std::runtime_error("The companion's reply has no result.");
+    return *result;
 }
 
 // Sends a request to the full-trust companion's connection.

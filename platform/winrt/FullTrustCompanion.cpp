@@ -72,8 +72,8 @@ void FullTrustCompanion::Start() {
     std::lock_guard lock(State().mutex);
     if (State().connection && !State().connection->IsClosed()) return;
     Json section = Json::object();
-    if (auto profile = ReadMachineProfile(); profile && profile->is_object() && profile->contains("companion"))
-        section = (*profile)["companion"];
+    if (auto profile = ReadMachineProfile())
+        if (const Json* companion = FindMember(*profile, "companion")) section = *companion;
     auto connection = AppServiceConnection::Create();
     connection->AppServiceName(AppServiceName);
     connection->PackageFamilyName(AppServiceCatalog::RunningPackageFamilyName());
