@@ -119,8 +119,9 @@ public:
         if (state_->error) std::rethrow_exception(state_->error);
         return *state_->value;
     }
-    // Blocks until done, then Get(). For tests and process entries only; the system's own flows continue.
-    const Detail::Stored<T>& Wait() const {
+    // Blocks until done, then a copy of Get(). For tests and process entries only; the system's own flows
+    // continue instead.
+    Detail::Stored<T> Wait() const {
         {
             std::unique_lock lock(state_->mutex);
             state_->settled.wait(lock, [&] { return state_->done; });

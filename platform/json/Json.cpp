@@ -101,6 +101,55 @@ std::string JsNumberText(double value) {
 }
 
 namespace {
+// A text as JSON writes it. Plain ASCII, the common case, is escaped here in one pass, its runs of plain
+// characters copied whole; any other text goes through the library, which also replaces invalid UTF-8.
+void DumpText(const std::string& text, std::string& out) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    const std::size_t begin = out.size();
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            out.resize(begin);
+            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += Hex[c >> 4];
+                out += Hex[c & 0xF];
+        }
+    }
+    out.append(text, run, std::string::npos);
+    out += '"';
+}
+
 void Dump(const Json& j, std::string& out) {
     switch (j.type()) {
         case Json::value_t::object: {
@@ -109,7 +158,7 @@ void Dump(const Json& j, std::string& out) {
             for (auto it = j.begin(); it != j.end(); ++it) {
                 if (!first) out += ',';
                 first = false;
-                out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+                DumpText(it.key(), out);
                 out += ':';
                 Dump(it.value(), out);
             }
@@ -134,6 +183,9 @@ void Dump(const Json& j, std::string& out) {
         }
         case Json::value_t::binary:
             out += "null";
+            break;
+        case Json::value_t::string:
+            DumpText(j.get_ref<const std::string&>(), out);
             break;
         default:
             out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
