@@ -71,7 +71,7 @@ TEST_F(SampleProfileTest, AnswersEverySystemInformationService) {
     EXPECT_EQ(SMBiosHelper::ReadType(11).get().size(), 2u);  // OEM strings, the first with a byte above 127
 
     using SDKs::WMISDK::WMIHelper;
-    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "22A7");
+    EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("Product", "Win32_BaseBoard").get(), "QX-MB-2207");
     EXPECT_EQ(WMIHelper::GetWmiPropertyValueAsync<std::string>("CurrentSetting", "QXBIOS_BIOSEnumeration",
                                                                "Name = 'WakeOnLAN'", "ROOT\\QX\\InstrumentedBIOS")
                   .get(),
