@@ -50,13 +50,10 @@ TEST_F(FeatureSwitchTest, CallsDuringTheBuildWaitForItAndLaterCallsReadNothing) 
     EXPECT_EQ(settings->Requests(), std::vector<std::string>{kPolicyRead});
     RegistryValueResult none;
     settings->heldPolicy->SetValue(none);
-    const std::string third = Answer();  // queued behind the first two, so answered after them
-    std::vector<std::string> answers;
-    for (const auto& line : Js().Lines()) {
-        auto j = ParseJson(line);
-        if (j.contains("id") && j["id"].is_string()) answers.push_back(j["result"].get<std::string>());
-    }
-    EXPECT_EQ(answers, (std::vector<std::string>{third, third}));
+    const std::string first = *Js().WaitForAnswer("first").result;
+    EXPECT_EQ(*Js().WaitForAnswer("second").result, first);
+    const std::string third = Answer();
+    EXPECT_EQ(third, first);
     EXPECT_EQ(ParseJson(third)["featureSwitchData"]["features"].size(), 1u);
     EXPECT_EQ(CountOf(settings->Requests(), kPolicyRead), 1u);
 

@@ -81,12 +81,8 @@ TEST_F(SampleProfileFeatureSwitchTest, TheSampleMachineEnablesThePackagedListsPa
     Start();
     js->Bridge().HandleLine(R"({"id":"a","module":"FeatureSwitchModule","method":"getFeatureSwitchData"})");
     js->Bridge().HandleLine(R"({"id":"b","module":"FeatureSwitchModule","method":"getFeatureSwitchData"})");
-    const std::string text = Answer();
-    std::vector<std::string> together;
-    for (const auto& line : js->Lines())
-        if (auto j = ParseJson(line); j.contains("id") && j["id"].is_string())
-            together.push_back(j["result"].get<std::string>());
-    EXPECT_EQ(together, (std::vector<std::string>{text, text}));
+    const std::string text = *js->WaitForAnswer("a").result;
+    EXPECT_EQ(*js->WaitForAnswer("b").result, text);
     EXPECT_EQ(PolicyReads(*simulator), 1u);
 
     Json data = ParseJson(text)["featureSwitchData"];
