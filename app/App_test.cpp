@@ -142,7 +142,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "VendorRpcModule",
                                               "GlobalModule",
                                               "RegistrationModule",
-                                              "NetworkBoosterModule"}));
+                                              "NetworkBoosterModule",
+                                              "AnalyticsModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {
