@@ -3,7 +3,6 @@
 // that answers on the JavaScript thread as a built call does. The summary gives their ratio.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,10 +11,10 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/BridgeClient.h"
 #include "featureswitch/FeatureSwitchModule.h"
 #include "framework/common/ModuleBuilder.h"
 #include "framework/logging/LoggingModule.h"
-#include "platform/react/MessageBridge.h"
 #include "tools/ServiceSimulator.h"
 
 namespace {
@@ -32,17 +31,10 @@ struct Echo {
 };
 
 // The simulator in a private endpoint folder, a package folder holding the packaged list, and an instance
-// with the logging, feature-switch and echo modules, built once. The client spins on its answer flag.
+// with the logging, feature-switch and echo modules, built once.
 struct Setup {
     std::unique_ptr<::Velmo::Tools::ServiceSimulator> simulator;
-    std::atomic<bool> answered{false};
-    std::atomic<bool> failed{false};
-    MessageBridge bridge{[this](const std::string& line) {
-        if (line.rfind(R"({"id":)", 0) != 0) return;  // events
-        if (line.rfind(R"({"id":1,"error")", 0) == 0) failed.store(true);
-        answered.store(true, std::memory_order_release);
-    }};
-    std::unique_ptr<ReactInstance> instance;
+    std::unique_ptr<::Velmo::Bench::BridgeClient> client;
 
     Setup() {
         auto folder = ::Velmo::Bench::UsePrivateRpcFolder();
@@ -53,20 +45,11 @@ struct Setup {
             ::Velmo::Tools::ServiceSimulator::ReadProfile(VELMO_SAMPLE_PROFILE),
             std::filesystem::path(VELMO_SAMPLE_PROFILE).parent_path());
         simulator->Start();
-        instance = std::make_unique<ReactInstance>(ReactInstanceSettings{},
-                                                   std::vector<std::shared_ptr<IReactPackageProvider>>{
-                                                       QX::AppFramework::Logging::MakeReactPackageProvider(),
-                                                       QX::AppFramework::FeatureSwitch::MakeReactPackageProvider(),
-                                                       Common::ProviderOf<Echo>("Bench.ReactPackageProvider")},
-                                                   bridge.MakeEventSink());
-        instance->Load();
-        bridge.Attach(instance.get());
-        RoundTrip(R"({"id":1,"module":"FeatureSwitchModule","method":"getFeatureSwitchData"})");  // the build
-    }
-    void RoundTrip(const std::string& line) {
-        answered.store(false, std::memory_order_relaxed);
-        bridge.HandleLine(line);
-        while (!answered.load(std::memory_order_acquire)) {}
+        client = std::make_unique<::Velmo::Bench::BridgeClient>(std::vector<std::shared_ptr<IReactPackageProvider>>{
+            QX::AppFramework::Logging::MakeReactPackageProvider(),
+            QX::AppFramework::FeatureSwitch::MakeReactPackageProvider(),
+            Common::ProviderOf<Echo>("Bench.ReactPackageProvider")});
+        client->RoundTrip(R"({"id":1,"module":"FeatureSwitchModule","method":"getFeatureSwitchData"})");  // the build
     }
 };
 
@@ -75,21 +58,19 @@ Setup& Shared() {
     return *setup;
 }
 
-void BM_BridgeEcho(benchmark::State& state) {
-    auto& s = Shared();
-    const std::string line = R"({"id":1,"module":"Echo","method":"echo"})";
-    for (auto _ : state) s.RoundTrip(line);
-    if (s.failed.load()) state.SkipWithError("the echo failed");
+// The same line, answered, per iteration.
+void RoundTrips(benchmark::State& state, const std::string& line) {
+    auto& client = *Shared().client;
+    for (auto _ : state) client.RoundTrip(line);
+    if (client.Failed()) state.SkipWithError("the call failed");
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_BridgeEcho(benchmark::State& state) { RoundTrips(state, R"({"id":1,"module":"Echo","method":"echo"})"); }
 BENCHMARK(BM_BridgeEcho)->UseRealTime();
 
 void BM_GetFeatureSwitchData(benchmark::State& state) {
-    auto& s = Shared();
-    const std::string line = R"({"id":1,"module":"FeatureSwitchModule","method":"getFeatureSwitchData"})";
-    for (auto _ : state) s.RoundTrip(line);
-    if (s.failed.load()) state.SkipWithError("the call failed");
-    state.SetItemsProcessed(state.iterations());
+    RoundTrips(state, R"({"id":1,"module":"FeatureSwitchModule","method":"getFeatureSwitchData"})");
 }
 BENCHMARK(BM_GetFeatureSwitchData)->UseRealTime();
 

@@ -73,8 +73,6 @@ std::string JoinPath(const std::string& folder, const std::string& file) {
     return folder + "\\" + file;
 }
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos; }
-
 const std::vector<std::optional<std::string>>& EntriesOf(const TextList& list, const char* name) {
     if (!list) throw FeatureSwitchException(std::string("The feature's \"") + name + "\" list is absent.");
     return *list;
@@ -244,7 +242,7 @@ std::optional<FeatureMap> FeatureSwitchManager::GetDefaultFeatures() {
     try {
         auto file = WinRT::Package::Current().InstalledLocation().Path() / EnabledFeatureList;
         std::string text = _fileReaderHelper->ReadAllText(file.string());
-        if (IsBlank(text)) return std::nullopt;
+        if (Text::IsBlank(text)) return std::nullopt;
         return FeatureSwitchModels::ReadFeatureList(::Velmo::Platform::ParseJson(text));
     } catch (const std::exception& e) {
         LoggingInstance::Warn("FeatureSwitchModule", std::string("GetDefaultFeatures error: ") + e.what());
