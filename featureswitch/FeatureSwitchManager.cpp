@@ -25,6 +25,7 @@ namespace {
 struct ProcessState {
     AsyncSemaphore InstanceLock;
     std::shared_ptr<FeatureSwitchManager> instance;  // under InstanceLock
+    std::atomic<bool> built{false};                  // set once the build has ended; instance is then fixed
     std::mutex mutex;                                // the two below are replaced or reset under it
     std::shared_ptr<const MachineProps> machineProps = std::make_shared<MachineProps>();
     std::shared_ptr<FeatureMap> enabledFeatures = std::make_shared<FeatureMap>();
@@ -147,6 +148,7 @@ std::shared_ptr<const FeatureMap> FeatureSwitchManager::EnabledFeatures() {
 }
 
 void FeatureSwitchManager::ResetForTesting() {
+    State().built.store(false);
     State().instance.reset();
     std::lock_guard lock(State().mutex);
     State().machineProps = std::make_shared<MachineProps>();
@@ -170,6 +172,9 @@ Async<bool> FeatureSwitchManager::IsEnabled(Feature feature) {
 }
 
 Async<std::shared_ptr<FeatureSwitchManager>> FeatureSwitchManager::GetInstanceAsync() {
+    // Once built, the guarded block would do nothing: the lock is not waited for.
+    if (State().built.load(std::memory_order_acquire))
+        return Async<std::shared_ptr<FeatureSwitchManager>>::FromValue(State().instance);
     auto self = shared_from_this();
     return State().InstanceLock.WaitAsync().Then([self](const Async<void>&) {
         auto held = std::make_shared<LockHold>();
@@ -184,6 +189,7 @@ Async<std::shared_ptr<FeatureSwitchManager>> FeatureSwitchManager::GetInstanceAs
                 std::shared_ptr<LockHold> hold;
                 ~Release() { hold->Release(); }
             } release{held};
+            State().built.store(true, std::memory_order_release);
             if (auto error = done.Error())
                 LoggingInstance::Warn(LogSource, "GetInstanceAsync error: " + MessageOf(error));
             return State().instance;

@@ -26,15 +26,15 @@ namespace {
 // answers the same objects and their text is written once.
 class AnswerText {
 public:
-    std::string Of(const FeatureSwitchDataMap& answer) {
+    std::shared_ptr<const std::string> Of(const FeatureSwitchDataMap& answer) {
         const FeatureSwitchData* data = answer.size() == 1 ? &answer.begin()->second : nullptr;
         {
             std::lock_guard lock(mutex_);
-            if (data && data->machineProps == props_ && data->features == features_ && !text_.empty()) return text_;
+            if (data && data->machineProps == props_ && data->features == features_ && text_) return text_;
         }
         ::Velmo::Platform::Json out = ::Velmo::Platform::Json::object();
         for (const auto& [key, value] : answer) out[key] = value.ToJson();
-        std::string text = ::Velmo::Platform::DumpJs(out);
+        auto text = std::make_shared<const std::string>(::Velmo::Platform::DumpJs(out));
         if (data) {
             std::lock_guard lock(mutex_);
             props_ = data->machineProps;  // kept, so no other objects can take their place
@@ -48,7 +48,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<const MachineProps> props_;
     std::shared_ptr<const FeatureMap> features_;
-    std::string text_;
+    std::shared_ptr<const std::string> text_;
 };
 
 AnswerText& LastAnswer() {
@@ -64,7 +64,7 @@ void FeatureSwitchModule::GetFeatureSwitchData(React::ReactPromise<std::string> 
         return _featureSwitchManagerProxy->GetFeatureSwitchData();
     }).OnDone([promise](const Async<FeatureSwitchDataMap>& answer) {
         try {
-            promise.Resolve(LastAnswer().Of(answer.Get()));
+            promise.Resolve(*LastAnswer().Of(answer.Get()));
         } catch (...) {
             ReactModuleTools::Reject(GetFeatureSwitchDataPrefix, std::current_exception(), promise);
         }

@@ -1,5 +1,6 @@
 #include "platform/json/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -101,53 +102,65 @@ std::string JsNumberText(double value) {
 }
 
 namespace {
-// A text as JSON writes it. Plain ASCII, the common case, is escaped here in one pass, its runs of plain
-// characters copied whole; any other text goes through the library, which also replaces invalid UTF-8.
+// A text as JSON writes it. Plain ASCII, the common case, is escaped here in one pass, block by block into
+// room made for the worst case (every byte as \u00XX); any other text goes through the library, which also
+// replaces invalid UTF-8.
 void DumpText(const std::string& text, std::string& out) {
     static constexpr char Hex[] = "0123456789abcdef";
+    constexpr std::size_t Block = 1024, Widest = 6;
     const std::size_t begin = out.size();
-    out += '"';
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            out.resize(begin);
-            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-            return;
+    std::size_t used = begin;
+    for (std::size_t at = 0; at <= text.size(); at += Block) {
+        const std::size_t end = std::min(text.size(), at + Block);
+        out.resize(used + 2 + (end - at) * Widest);  // with both quotes
+        char* const start = out.data();
+        char* p = start + used;
+        if (at == 0) *p++ = '"';
+        for (std::size_t i = at; i < end; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                out.resize(begin);
+                out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+                return;
+            }
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+                case '"':
+                case '\\':
+                    *p++ = static_cast<char>(c);
+                    break;
+                case '\b':
+                    *p++ = 'b';
+                    break;
+                case '\f':
+                    *p++ = 'f';
+                    break;
+                case '\n':
+                    *p++ = 'n';
+                    break;
+                case '\r':
+                    *p++ = 'r';
+                    break;
+                case '\t':
+                    *p++ = 't';
+                    break;
+                default:
+                    *p++ = 'u';
+                    *p++ = '0';
+                    *p++ = '0';
+                    *p++ = Hex[c >> 4];
+                    *p++ = Hex[c & 0xF];
+            }
         }
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text, run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out += Hex[c >> 4];
-                out += Hex[c & 0xF];
-        }
+        used = static_cast<std::size_t>(p - start);
+        if (end == text.size()) break;
     }
-    out.append(text, run, std::string::npos);
-    out += '"';
+    out.resize(used + 1);
+    out[used] = '"';
 }
 
 void Dump(const Json& j, std::string& out) {
