@@ -12,12 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Cards::AdaptiveCardRenderer renderer;
     try {
         renderer.HostConfig(Cards::AdaptiveHostConfig::FromJsonString(text).HostConfig);
-    } catch (const Cards::AdaptiveCardParseError&) {
-    }
+    } catch (const Cards::AdaptiveCardParseError&) {}
     try {
         auto rendered = renderer.RenderAdaptiveCard(Cards::AdaptiveCard::FromJsonString(text).AdaptiveCard);
         (void)rendered->FrameworkElement();
-    } catch (const Cards::AdaptiveCardParseError&) {
-    }
+    } catch (const Cards::AdaptiveCardParseError&) {}
     return 0;
 }

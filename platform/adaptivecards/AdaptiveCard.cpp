@@ -125,8 +125,7 @@ std::string ColumnWidth(const Members& m) {
         try {
             double n = Xaml::ParseMarkupDouble(number);
             if (std::isfinite(n) && n >= 0) return number == text ? JsNumberText(n) : JsNumberText(n) + "px";
-        } catch (const std::invalid_argument&) {
-        }
+        } catch (const std::invalid_argument&) {}
     } else {
         Fail(m.Member("width") + " is not a text or a number.");
     }
@@ -189,7 +188,8 @@ ElementPtr ParseElement(const Json& json, const std::string& where, std::vector<
             }
         element = set;
     } else {
-        m.Warn("UnknownElementType", "An element of type \"" + type + "\" is not known to the renderer; it is skipped.");
+        m.Warn("UnknownElementType",
+               "An element of type \"" + type + "\" is not known to the renderer; it is skipped.");
         return nullptr;
     }
     element->Id = m.Text("id");
@@ -225,7 +225,8 @@ AdaptiveCardVersion ParseVersion(const Members& m) {
     AdaptiveCardVersion v;
     auto dot = text.find('.');
     auto major = Xaml::Detail::ParseDecimal(text.substr(0, dot));
-    auto minor = dot == std::string::npos ? std::optional<long long>(0) : Xaml::Detail::ParseDecimal(text.substr(dot + 1));
+    auto minor =
+        dot == std::string::npos ? std::optional<long long>(0) : Xaml::Detail::ParseDecimal(text.substr(dot + 1));
     bool digits = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
     if (!digits || !major || !minor || *major > 0xFFFF || *minor > 0xFFFF)
         Fail(m.Member("version") + " is not a version such as \"1.5\".");
@@ -315,7 +316,8 @@ AdaptiveHostConfigParseResult AdaptiveHostConfig::FromJsonString(std::string_vie
     ReadFonts(m, *config);
     if (const Json* types = m.Find("fontTypes")) {
         Members fontTypes(*types, m.Member("fontTypes"), ignored);
-        if (const Json* def = fontTypes.Find("default")) ReadFonts(Members(*def, fontTypes.Member("default"), ignored), *config);
+        if (const Json* def = fontTypes.Find("default"))
+            ReadFonts(Members(*def, fontTypes.Member("default"), ignored), *config);
     }
     if (const Json* styles = m.Find("containerStyles")) {
         Members containerStyles(*styles, m.Member("containerStyles"), ignored);

@@ -151,7 +151,7 @@ struct AdaptiveHostConfig {
         Xaml::Color Subtle;
     };
     std::string FontFamily = "Segoe UI";
-    double FontSizes[5] = {12, 14, 17, 21, 26};       // by TextSize
+    double FontSizes[5] = {12, 14, 17, 21, 26};      // by TextSize
     std::uint16_t FontWeights[3] = {200, 400, 600};  // by TextWeight
     Foreground ForegroundColors[7] = {
         {Xaml::Color::FromUInt32(0xFF000000), Xaml::Color::FromUInt32(0xB2000000)},  // default

@@ -95,7 +95,8 @@ private:
     static Xaml::GridLength Width(const std::string& width) {
         if (width == "auto") return Xaml::GridLength::Auto();
         if (width == "stretch") return Xaml::GridLength::Star();
-        if (width.ends_with("px")) return Xaml::GridLength::Pixels(Xaml::ParseMarkupDouble(width.substr(0, width.size() - 2)));
+        if (width.ends_with("px"))
+            return Xaml::GridLength::Pixels(Xaml::ParseMarkupDouble(width.substr(0, width.size() - 2)));
         return Xaml::GridLength::Star(Xaml::ParseMarkupDouble(width));
     }
 

@@ -11,8 +11,7 @@ using namespace Velmo::Platform::AdaptiveCards;
 namespace {
 
 std::string Card(const std::string& body, const std::string& actions = "[]", const std::string& version = "1.5") {
-    return R"({"type":"AdaptiveCard","version":")" + version + R"(","body":)" + body + R"(,"actions":)" + actions +
-           "}";
+    return R"({"type":"AdaptiveCard","version":")" + version + R"(","body":)" + body + R"(,"actions":)" + actions + "}";
 }
 
 Json Render(const std::string& text, const std::string& hostConfig = "") {
@@ -185,7 +184,8 @@ TEST(AdaptiveHostConfig, ReadsFontsAndForegroundsAndRefusesUnreadableValues) {
     EXPECT_EQ(root["children"][1]["props"]["Foreground"], "#80101010");
 
     // The default font type's values win over the top-level ones.
-    auto typed = Render(text, R"({"fontFamily":"A","fontTypes":{"default":{"fontFamily":"B","fontSizes":{"small":9}}}})");
+    auto typed =
+        Render(text, R"({"fontFamily":"A","fontTypes":{"default":{"fontFamily":"B","fontSizes":{"small":9}}}})");
     EXPECT_EQ(typed["children"][0]["props"]["FontFamily"], "B");
     EXPECT_EQ(typed["children"][0]["props"]["FontSize"], 9);
 

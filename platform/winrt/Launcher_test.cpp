@@ -20,7 +20,8 @@ TEST(Launcher, RecordsEachRequestAndWritesItToTheConsoleStartingNothing) {
               (std::vector<std::string>{"https://example.com/help?q=1", "mailto:someone@example.com"}));
     std::vector<std::string> lines;
     for (const auto& e : session.Events()) lines.push_back(e.payload["message"].get<std::string>());
-    EXPECT_EQ(lines, (std::vector<std::string>{"launch https://example.com/help?q=1", "launch mailto:someone@example.com"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"launch https://example.com/help?q=1", "launch mailto:someone@example.com"}));
     Launcher::ResetForTesting();
     EXPECT_TRUE(Launcher::Requests().empty());
 }

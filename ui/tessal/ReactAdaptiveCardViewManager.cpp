@@ -79,23 +79,21 @@ void ReactAdaptiveCardViewManager::SetBorderRadius(Xaml::Grid& view, double radi
     view.CornerRadius(Xaml::CornerRadius::Uniform(radius));
 }
 void ReactAdaptiveCardViewManager::SetBorderTopLeftRadius(Xaml::Grid& view, double radius) {
-    auto r = view.CornerRadius();
-    r.TopLeft = radius;
-    view.CornerRadius(r);
+    SetCorner(view, &Xaml::CornerRadius::TopLeft, radius);
 }
 void ReactAdaptiveCardViewManager::SetBorderTopRightRadius(Xaml::Grid& view, double radius) {
-    auto r = view.CornerRadius();
-    r.TopRight = radius;
-    view.CornerRadius(r);
+    SetCorner(view, &Xaml::CornerRadius::TopRight, radius);
 }
 void ReactAdaptiveCardViewManager::SetBorderBottomLeftRadius(Xaml::Grid& view, double radius) {
-    auto r = view.CornerRadius();
-    r.BottomLeft = radius;
-    view.CornerRadius(r);
+    SetCorner(view, &Xaml::CornerRadius::BottomLeft, radius);
 }
 void ReactAdaptiveCardViewManager::SetBorderBottomRightRadius(Xaml::Grid& view, double radius) {
+    SetCorner(view, &Xaml::CornerRadius::BottomRight, radius);
+}
+
+void ReactAdaptiveCardViewManager::SetCorner(Xaml::Grid& view, double Xaml::CornerRadius::*corner, double radius) {
     auto r = view.CornerRadius();
-    r.BottomRight = radius;
+    r.*corner = radius;
     view.CornerRadius(r);
 }
 

@@ -45,6 +45,8 @@ public:
 private:
     static void RenderResultAction(Cards::RenderedAdaptiveCard& sender, Cards::AdaptiveActionEventArgs& args);
     void Render(Xaml::Grid& view, const React::JSValueObject& content);
+    // Replaces one corner of the grid's current radius.
+    static void SetCorner(Xaml::Grid& view, double Xaml::CornerRadius::*corner, double radius);
 
     std::shared_ptr<Cards::RenderedAdaptiveCard> renderResult_;
     // The card each view shows: its actions stay live for as long as the view shows it.

@@ -15,7 +15,9 @@ Json Card(const std::string& text, Json actions = Json::array(), const std::stri
             {"actions", std::move(actions)}};
 }
 
-Json Content(Json card, Json hostConfig = nullptr) { return {{"content", std::move(card)}, {"hostConfig", hostConfig}}; }
+Json Content(Json card, Json hostConfig = nullptr) {
+    return {{"content", std::move(card)}, {"hostConfig", hostConfig}};
+}
 
 // The card's root element under the view's grid > scroll viewer > border.
 Json Shown(TessalHost& host, int tag) {
@@ -99,8 +101,9 @@ TEST(AdaptiveCardView, CornerPropertiesChangeOnlyTheirCorner) {
     ASSERT_EQ(host.Update(2, {{"borderRadius", 8}}), "");
     ASSERT_EQ(host.Update(2, {{"borderTopLeftRadius", 0}}), "");
     EXPECT_EQ(host.Tree(2)["props"]["CornerRadius"], "0,8,8,8");
-    ASSERT_EQ(host.Update(2, {{"borderTopRightRadius", 1}, {"borderBottomRightRadius", 2}, {"borderBottomLeftRadius", 3}}),
-              "");
+    ASSERT_EQ(
+        host.Update(2, {{"borderTopRightRadius", 1}, {"borderBottomRightRadius", 2}, {"borderBottomLeftRadius", 3}}),
+        "");
     EXPECT_EQ(host.Tree(2)["props"]["CornerRadius"], "0,1,2,3");
     EXPECT_NE(host.Update(2, {{"borderBottomLeftRadius", -1}}), "");
     EXPECT_EQ(host.Tree(2)["props"]["CornerRadius"], "0,1,2,3");
@@ -114,12 +117,11 @@ TEST(AdaptiveCardView, OnlyAnOpenUrlActionWithAWebAddressIsLaunched) {
         if (!url.empty()) a["url"] = url;
         return a;
     };
-    Json actions = Json::array({action("Action.OpenUrl", "help", "https://example.com/help"),
-                                action("Action.Submit", "send", ""),
-                                action("Action.OpenUrl", "file", "file:///etc/passwd"),
-                                action("Action.OpenUrl", "settings", "ms-settings:privacy"),
-                                action("Action.OpenUrl", "relative", "/help"),
-                                action("Action.OpenUrl", "plain", "HTTP://example.com/")});
+    Json actions = Json::array(
+        {action("Action.OpenUrl", "help", "https://example.com/help"), action("Action.Submit", "send", ""),
+         action("Action.OpenUrl", "file", "file:///etc/passwd"),
+         action("Action.OpenUrl", "settings", "ms-settings:privacy"), action("Action.OpenUrl", "relative", "/help"),
+         action("Action.OpenUrl", "plain", "HTTP://example.com/")});
     host.Show(2, "RCTAdaptiveCardView", {{"content", Content(Card("card", actions))}});
     // A second card view: each keeps its own card's actions live.
     host.Show(3, "RCTAdaptiveCardView", {{"content", Content(Card("other"))}});
