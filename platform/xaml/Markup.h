@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Resources.h"
 
 namespace Velmo::Platform::Xaml {
@@ -45,6 +46,10 @@ public:
     // lookups do not reach the platform's resources, and their templates look theme resources up anew.
     static ResourceDictionaryPtr ParseDictionary(std::string_view text, std::string_view sourceName,
                                                  bool platformOwn = false);
+    // Loads the layout at the address ("ms-appx:///...") into the component (a view's code-behind): the
+    // layout's root element (the component's type or a base of it) gives the component its values,
+    // resources and content. Its "{Binding Property}" values follow the data context.
+    static void LoadComponent(FrameworkElement& component, std::string_view uri);
     // The file of a package address: refuses other schemes and paths that leave the package folder.
     static std::filesystem::path PackageFilePath(std::string_view uri);
     // Forgets the kept parses (tests that rewrite asset files).

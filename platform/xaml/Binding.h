@@ -1,0 +1,59 @@
+#pragma once
+// One-way data bindings: markup "{Binding Property}" makes the element's property follow the property of
+// that name of the element's data context (its own DataContext, else the nearest ancestor's). The value is
+// taken when the binding is made, when a data context on the way changes, and whenever the source
+// announces a change of that property (or of all its properties, with an empty name).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/winrt/TypedEvent.h"
+#include "platform/xaml/DependencyProperty.h"
+
+namespace Velmo::Platform::Xaml {
+
+class FrameworkElement;
+
+// A binding source: an object whose properties are read by name and that announces their changes (the
+// platform's property-change notification).
+class INotifyPropertyChanged : public Object {
+public:
+    // The property's value as an object (a brush, a boxed text), or null when the source has no such property.
+    virtual ObjectPtr GetBindingValue(std::string_view property) const = 0;
+    // Raised with the changed property's name; an empty name: every property.
+    WinRT::TypedEvent<INotifyPropertyChanged&, const std::string&> PropertyChanged;
+
+protected:
+    void RaisePropertyChanged(const std::string& property) { PropertyChanged.Raise(*this, property); }
+};
+using INotifyPropertyChangedPtr = std::shared_ptr<INotifyPropertyChanged>;
+
+class DataBinding {
+public:
+    DataBinding(FrameworkElement& target, const DependencyProperty& property, std::string path);
+    ~DataBinding();
+    DataBinding(const DataBinding&) = delete;
+    DataBinding& operator=(const DataBinding&) = delete;
+
+    const DependencyProperty& Property() const { return property_; }
+    const std::string& Path() const { return path_; }
+    // Finds the data context again and takes the value.
+    void Refresh();
+
+private:
+    void Subscribe(const INotifyPropertyChangedPtr& source);
+    void Take();
+
+    FrameworkElement& target_;  // the binding lives in its target
+    const DependencyProperty& property_;
+    std::string path_;
+    std::weak_ptr<INotifyPropertyChanged> source_;
+    WinRT::EventToken token_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Refreshes the bindings of the element and of every element beneath it.
+void RefreshDataBindings(FrameworkElement& root);
+
+}  // namespace Velmo::Platform::Xaml
