@@ -10,24 +10,11 @@
 
 #include "platform/winrt/TypedEvent.h"
 #include "platform/xaml/DependencyProperty.h"
+#include "platform/xaml/PropertyChanged.h"
 
 namespace Velmo::Platform::Xaml {
 
 class FrameworkElement;
-
-// A binding source: an object whose properties are read by name and that announces their changes (the
-// platform's property-change notification).
-class INotifyPropertyChanged : public Object {
-public:
-    // The property's value as an object (a brush, a boxed text), or null when the source has no such property.
-    virtual ObjectPtr GetBindingValue(std::string_view property) const = 0;
-    // Raised with the changed property's name; an empty name: every property.
-    WinRT::TypedEvent<INotifyPropertyChanged&, const std::string&> PropertyChanged;
-
-protected:
-    void RaisePropertyChanged(const std::string& property) { PropertyChanged.Raise(*this, property); }
-};
-using INotifyPropertyChangedPtr = std::shared_ptr<INotifyPropertyChanged>;
 
 class DataBinding {
 public:
