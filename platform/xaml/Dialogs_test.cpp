@@ -47,7 +47,8 @@ constexpr const char* kLayout = R"(<UserControl x:Class="Tests.View"
   <Border x:Name="frame" BorderBrush="{Binding Brush}">
     <StackPanel>
       <TextBlock x:Name="label" Text="{Binding Label, Mode=OneWay}" Foreground="{Binding Brush}"/>
-      <Button x:Name="ok" Style="{StaticResource Blue}" Content="OK"/>
+      <Button x:Name="ok" x:Uid="Ok" Style="{StaticResource Blue}" Content="OK"/>
+      <TextBlock x:Name="intro" x:Uid="Intro" Text="markup"/>
       <RadioButton x:Name="yes" GroupName="q"/>
       <RadioButton x:Name="no" GroupName="q"/>
     </StackPanel>
@@ -83,7 +84,11 @@ TEST(Layout, NamedElementsResourcesAndOneWayBindingsFollowTheDataContext) {
     auto view = std::make_shared<View>();
     auto model = std::make_shared<Model>();
     view->DataContext(model);  // set before the layout is loaded, as code-behind does
-    XamlReader::LoadComponent(*view, "ms-appx:///View.xaml");
+    XamlReader::LoadComponent(*view, "ms-appx:///View.xaml", [](const std::string& key) -> std::optional<std::string> {
+        if (key == "Intro.Text") return "from the resources";
+        if (key == "Ok.Content") return "Fine";
+        return std::nullopt;
+    });
 
     auto label = Named<TextBlock>(*view, "label");
     auto frame = Named<Border>(*view, "frame");
@@ -91,6 +96,8 @@ TEST(Layout, NamedElementsResourcesAndOneWayBindingsFollowTheDataContext) {
     EXPECT_EQ(label->Text(), "first");
     EXPECT_EQ(BrushOf(label->Foreground()), "#FF000000");
     EXPECT_EQ(BrushOf(Named<Button>(*view, "ok")->Background()), "#FF0000FF");  // the view's own style
+    EXPECT_EQ(Named<TextBlock>(*view, "intro")->Text(), "from the resources");
+    EXPECT_EQ(*UnboxString(Named<Button>(*view, "ok")->Content()), "Fine");
 
     model->SetBrush(Colors::White);  // change notification: only the bound brush properties follow
     EXPECT_EQ(BrushOf(label->Foreground()), "#FFFFFFFF");

@@ -188,6 +188,7 @@ struct Recipe {
     std::function<ObjectPtr()> create;
     std::vector<Value> values;
     std::string name;  // x:Name
+    std::string uid;   // x:Uid: the element's texts come from the component's resources
     std::vector<RecipePtr> content;
     std::optional<std::string> text;
     RecipePtr resources;
@@ -439,6 +440,7 @@ RecipePtr CompileObject(pugi::xml_node node, CompileContext& cc) {
     r->create = info->Create;
     for (auto attr : node.attributes()) {
         std::string_view name = attr.name();
+        if (name == "x:Uid") r->uid = attr.value();
         if (name == "xmlns" || name.starts_with("xmlns:") || name == "x:Key" || name == "x:Uid" || name == "x:Class")
             continue;
         if (auto prefix = Prefix(name); !prefix.empty()) {
@@ -544,6 +546,7 @@ struct BuildContext {
     Control* owner = nullptr;                                       // instantiating a template for this control
     TemplateInstance* instance = nullptr;
     std::shared_ptr<const TemplateStatics> statics;
+    const XamlReader::UidTexts* texts = nullptr;  // loading a component: the texts of its x:Uid elements
 };
 
 // Inside a template: a theme resource is looked up from the control first (its own resources and its
@@ -657,6 +660,15 @@ void FillElement(const Recipe& r, const ObjectPtr& object, BuildContext& bc) {
                 continue;
             }
             target->SetLayerValue(*v.property, DependencyObject::Layer::Local, Convert(v, bc));
+        }
+        if (target && bc.texts && *bc.texts && !r.uid.empty()) {
+            // "Uid.Property" entries of the resources set the element's text properties.
+            static constexpr std::string_view textProperties[] = {
+                "Text", "Content", "Title", "PrimaryButtonText", "SecondaryButtonText", "CloseButtonText"};
+            for (auto name : textProperties)
+                if (auto* dp = XamlTypeRegistry::FindProperty(r.typeName, name))
+                    if (auto text = (*bc.texts)(r.uid + "." + std::string(name)))
+                        target->SetLayerValue(*dp, DependencyObject::Layer::Local, dp->Operations().fromText(*text));
         }
         if (r.text)
             if (auto* text = dynamic_cast<TextBlock*>(object.get())) text->Text(*r.text);
@@ -922,7 +934,7 @@ ResourceDictionaryPtr XamlReader::ParseDictionary(std::string_view text, std::st
     return dict;
 }
 
-void XamlReader::LoadComponent(FrameworkElement& component, std::string_view uri) {
+void XamlReader::LoadComponent(FrameworkElement& component, std::string_view uri, const UidTexts& texts) {
     bool first = false;
     auto compiled = CompiledAsset(uri, first, true);
     const auto& root = *compiled->root;
@@ -931,6 +943,7 @@ void XamlReader::LoadComponent(FrameworkElement& component, std::string_view uri
                           root.typeName + ".");
     BuildContext bc;
     bc.source = std::string(uri);
+    bc.texts = &texts;
     FillElement(root, component.SharedAs<Object>(), bc);
     // The tree is whole now: every binding finds its data context.
     RefreshDataBindings(component);
