@@ -15,9 +15,9 @@ namespace Text = ::Velmo::Platform::Text;
 ConsentAPIManager::ConsentAPIManager(std::string appName, std::string appVersion)
     : appName_(std::move(appName)), appVersion_(std::move(appVersion)) {}
 
-std::shared_ptr<QX::Analytics::IAnalyticsSession> ConsentAPIManager::InitializeAnalyticSession() {
+std::shared_ptr<QX::Analytics::Session::IAnalyticsSession> ConsentAPIManager::InitializeAnalyticSession() {
     try {
-        session_ = std::make_shared<QX::Analytics::AnalyticsSession>(
+        session_ = std::make_shared<QX::Analytics::Session::AnalyticsSession>(
             appName_, appVersion_, QX::Analytics::DataEmitterType::RPC, std::string(), "initiated_default_setting");
         return session_;
     } catch (const std::exception& e) {
@@ -55,7 +55,9 @@ std::optional<std::string> ConsentAPIManager::Link(std::optional<std::string> Pr
     return (*consent_->PrivacyDocuments).*link;
 }
 
-std::optional<std::string> ConsentAPIManager::GetQXPrivacyURL() const { return Link(&PrivacyDocuments::PrivacyDocumentURL); }
+std::optional<std::string> ConsentAPIManager::GetQXPrivacyURL() const {
+    return Link(&PrivacyDocuments::PrivacyDocumentURL);
+}
 std::optional<std::string> ConsentAPIManager::GetWarrantyURL() const {
     return Link(&PrivacyDocuments::WarrantyDocumentURL);
 }

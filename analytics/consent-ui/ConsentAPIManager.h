@@ -17,7 +17,7 @@ public:
 
     // Makes and keeps the session (the RPC emitter, a random user, "initiated_default_setting"); none when
     // it cannot be made (an empty version).
-    std::shared_ptr<QX::Analytics::IAnalyticsSession> InitializeAnalyticSession();
+    std::shared_ptr<QX::Analytics::Session::IAnalyticsSession> InitializeAnalyticSession();
     // Reads the consent record and keeps it; the kept record (none when the read gave none).
     std::optional<QX::Analytics::Consent::ConsentObject> GetConsent();
     // True exactly when the agent accepted the choices.
@@ -31,7 +31,7 @@ public:
 private:
     std::optional<std::string> Link(std::optional<std::string> QX::Analytics::Consent::PrivacyDocuments::*link) const;
 
-    std::shared_ptr<QX::Analytics::IAnalyticsSession> session_;
+    std::shared_ptr<QX::Analytics::Session::IAnalyticsSession> session_;
     std::optional<QX::Analytics::Consent::ConsentObject> consent_;
     std::string appName_;
     std::string appVersion_;

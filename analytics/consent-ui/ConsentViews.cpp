@@ -16,14 +16,14 @@ namespace QXPrivacyConsentUI {
 
 namespace {
 
+using Common::Util;
+using QX::Analytics::Consent::ProcessingPermissionValue;
 using ::Velmo::Platform::WinRT::AccessibilitySettings;
 using ::Velmo::Platform::WinRT::Application;
 using ::Velmo::Platform::WinRT::ApplicationTheme;
 using ::Velmo::Platform::WinRT::CoreCursor;
 using ::Velmo::Platform::WinRT::CoreCursorType;
 using ::Velmo::Platform::WinRT::CoreWindow;
-using Common::Util;
-using QX::Analytics::Consent::ProcessingPermissionValue;
 
 void LogError(const std::string& prefix, const std::exception& e) {
     QXConsentManager::Logger::Instance().LogError(prefix + ::Velmo::Platform::Text::FullTextForm(e));
@@ -165,13 +165,14 @@ void SettingsView::Build(bool isStandAloneApp, std::string appName, std::string 
 
     for (auto question : {Question::Marketing, Question::Product, Question::Support})
         for (bool yes : {true, false})
-            Require(Choice(question, yes), "choice").Click.Add([weak, question, yes](Xaml::UIElement&,
-                                                                                       Xaml::RoutedEventArgs&) {
-                if (auto self = weak.lock()) self->OnChoice(question, yes);
-            });
-    Require(Part<Xaml::Button>("yesToAllBtn"), "yesToAllBtn").Click.Add([weak](Xaml::UIElement&, Xaml::RoutedEventArgs&) {
-        if (auto self = weak.lock()) self->OnYesToAll();
-    });
+            Require(Choice(question, yes), "choice")
+                .Click.Add([weak, question, yes](Xaml::UIElement&, Xaml::RoutedEventArgs&) {
+                    if (auto self = weak.lock()) self->OnChoice(question, yes);
+                });
+    Require(Part<Xaml::Button>("yesToAllBtn"), "yesToAllBtn")
+        .Click.Add([weak](Xaml::UIElement&, Xaml::RoutedEventArgs&) {
+            if (auto self = weak.lock()) self->OnYesToAll();
+        });
     Part<Xaml::Button>("done_button")->Click.Add([weak](Xaml::UIElement&, Xaml::RoutedEventArgs&) {
         if (auto self = weak.lock()) self->DoneButtonClicked.Raise();
     });
@@ -270,7 +271,8 @@ void SettingsView::InitializeRadioButtons() {
         initializing_ = true;
         Part<Xaml::TextBlock>("ManagedWarningText")->Visibility(Xaml::Visibility::Collapsed);
         try {
-            for (auto [name, text] : {std::pair{"PrivacyURL", &privacyLinkText_}, {"SystemInfoURL", &telemetryLinkText_}}) {
+            for (auto [name, text] :
+                 {std::pair{"PrivacyURL", &privacyLinkText_}, {"SystemInfoURL", &telemetryLinkText_}}) {
                 auto label = std::make_shared<Xaml::TextBlock>();
                 label->Text(*text);
                 label->TextDecorations(Xaml::TextDecorations::None);
