@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/winrt/AccessibilitySettings.h"
 #include "platform/winrt/Application.h"
 #include "platform/xaml/Control.h"
 #include "platform/xaml/Dialogs.h"
@@ -167,6 +168,7 @@ JSValue UIManager::Handle(const JSValue& request) {
     if (op == "tree") return Tree(request);
     if (op == "theme") return Theme(request);
     if (op == "dialogs") return Dialogs(request);
+    if (op == "highContrast") return HighContrast(request);
     throw std::invalid_argument("Unknown ui request: " + op + ".");
 }
 
@@ -474,6 +476,15 @@ JSValue UIManager::Dialogs(const JSValue&) {
         list.push_back(
             {{"dialog", d->Ref()}, {"type", std::string(d->TypeName())}, {"tree", Xaml::DescribeElement(*d)}});
     return list;
+}
+
+JSValue UIManager::HighContrast(const JSValue& request) {
+    auto it = request.find("scheme");
+    if (it == request.end() || !(it->is_null() || (it->is_string() && !it->get<std::string>().empty())))
+        throw std::invalid_argument("\"scheme\" must name a high-contrast scheme, or be null to turn it off.");
+    WinRT::AccessibilitySettings::SetHighContrast(it->is_null() ? std::nullopt
+                                                                : std::optional<std::string>(it->get<std::string>()));
+    return nullptr;
 }
 
 JSValue UIManager::Theme(const JSValue& request) {

@@ -1,6 +1,7 @@
 #pragma once
 // The views of one JavaScript instance: tags to controls, the root view's panel as tag 1, and the "ui"
-// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme, and
+// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme,
+// highContrast (a scheme's name, or null for off), and
 // dialogs: the open dialogs with their trees; input with "dialog" acts on an open dialog's element). It
 // runs on the UI thread; a view's events go to the JavaScript as {"event", "emitter":"RCTEventEmitter",
 // "tag", "args"} through the instance's context, the dialog host's as {"event":"dialogOpened" or
@@ -78,6 +79,7 @@ private:
     JSValue Tree(const JSValue& request);
     JSValue Theme(const JSValue& request);
     JSValue Dialogs(const JSValue& request);
+    JSValue HighContrast(const JSValue& request);
     void EmitDialogEvent(const char* name, JSValue args);
 
     std::vector<Registration> managers_;

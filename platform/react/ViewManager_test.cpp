@@ -7,6 +7,7 @@
 #include "platform/react/ReactInstance.h"
 #include "platform/react/UIManager.h"
 #include "platform/react/ViewManager.h"
+#include "platform/winrt/AccessibilitySettings.h"
 #include "platform/xaml/Controls.h"
 #include "platform/xaml/Dialogs.h"
 
@@ -317,4 +318,16 @@ TEST(UIManager, DialogsAreListedTakeInputByNameAndReportOpeningAndClosing) {
                                     .dump());
     EXPECT_EQ(events[1]["event"], "dialogClosed");
     EXPECT_EQ(events[1]["args"]["result"], 0);
+}
+
+TEST(UIManager, HighContrastIsSwitchedByScheme) {
+    Host host;
+    WinRT::AccessibilitySettings settings;
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}, {"scheme", "High Contrast White"}}).contains("result"));
+    EXPECT_EQ(settings.HighContrastScheme(), "High Contrast White");
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}, {"scheme", nullptr}}).contains("result"));
+    EXPECT_FALSE(settings.HighContrast());
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}, {"scheme", 3}}).contains("error"));
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}}).contains("error"));
+    WinRT::AccessibilitySettings::ResetForTesting();
 }
