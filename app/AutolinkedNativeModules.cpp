@@ -3,6 +3,7 @@
 #include <array>
 
 #include "analytics/modules/AnalyticsModule.h"
+#include "analytics/modules/PrivacyModule.h"
 #include "audio/AudioModule.h"
 #include "audio/systemvolume/AudioModule.h"
 #include "framework/appservice/AppServiceModule.h"
@@ -51,7 +52,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 12 */ &AppFramework::Analytics::MakeReactPackageProvider,
     /* 13 */ &AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider,
     /* 14 */ &AF::ES::WinReg::MakeReactPackageProvider,
-    /* 15 */ "QX.AppFramework.Privacy.ReactPackageProvider",
+    /* 15 */ &AppFramework::Privacy::MakeReactPackageProvider,
     /* 16 */ &AppFramework::AppUpgrade::MakeReactPackageProvider,
     /* 17 */ &AF::ES::Launcher::MakeReactPackageProvider,
     /* 18 */ &AF::ES::FileSystem::MakeReactPackageProvider,
