@@ -61,12 +61,13 @@ TEST_F(ConsentTheme, DefaultsAndOverrides) {
 
 TEST_F(ConsentTheme, AnUnreadableColourFallsBackForThatColourOnly) {
     AppThemeManager m(R"({"Theme":"dark","UIElements":{"TextColor":"12345","HyperlinkColor":"#12345G"}})");
-    auto expected = Dark;
-    EXPECT_EQ(Colours(m), expected);
+    EXPECT_EQ(Colours(m), Dark);
+    EXPECT_EQ(Hex(AppThemeManager(R"({"UIElements":{"TextColor":"12345"}})").GetTextColor()), "#FF000000");
     auto logged = Logged();
-    ASSERT_EQ(logged.size(), 2u);
+    ASSERT_EQ(logged.size(), 3u);
     EXPECT_THAT(logged[0], StartsWith("Error in GetTextColor() - std.invalid_argument: "));
     EXPECT_THAT(logged[1], StartsWith("Error in GetHyperlinkColor() - std.invalid_argument: "));
+    EXPECT_THAT(logged[2], StartsWith("Error in GetTextColor() - std.invalid_argument: "));
 }
 
 TEST_F(ConsentTheme, UnreadableParametersGiveEveryDefaultAndAreLogged) {

@@ -63,7 +63,7 @@ bool QXPrivacyLibrary::GetConsentAnalytics() {
 
 std::string QXPrivacyLibrary::GetAppVersion() {
     try {
-        const auto& v = ::Velmo::Platform::WinRT::Package::Current().Id().Version();
+        const auto v = ::Velmo::Platform::WinRT::Package::Current().Id().Version();
         return fmt::format("{0}.{1}.{2}.{3}", v.Major, v.Minor, v.Build, v.Revision);
     } catch (const std::exception&) {
         return "";

@@ -2,6 +2,7 @@
 
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <vector>
@@ -69,21 +70,26 @@ std::shared_ptr<const Entries> ReadFile(const std::filesystem::path& file) {
     return cache.files.emplace(file, std::move(entries)).first->second;
 }
 
-// The language folders to try, best first.
+// The language folders to try, best first: the folder of the language itself, folders of other regions of
+// it, then en-US. Only folders that are there are named, so no language text becomes part of a path.
 std::vector<std::string> Candidates(const std::filesystem::path& strings, const std::string& language) {
-    std::vector<std::string> out{language};
-    std::string primary = Text::AsciiLower(language.substr(0, language.find('-')));
+    std::vector<std::string> exact, regions;
+    std::string wanted = Text::AsciiLower(language);
+    std::string primary = wanted.substr(0, wanted.find('-'));
     std::error_code ec;
     for (std::filesystem::directory_iterator it(strings, ec), end; !ec && it != end; it.increment(ec)) {
         std::string folder = it->path().filename().string();
         std::string lower = Text::AsciiLower(folder);
-        if (lower == Text::AsciiLower(language))
-            out.front() = folder;
-        else if (lower.substr(0, lower.find('-')) == primary)
-            out.push_back(folder);
+        if (lower == wanted) {
+            exact.push_back(folder);
+        } else if (lower.substr(0, lower.find('-')) == primary) {
+            regions.push_back(folder);
+        }
     }
-    out.push_back("en-US");
-    return out;
+    std::sort(regions.begin(), regions.end());
+    exact.insert(exact.end(), regions.begin(), regions.end());
+    exact.push_back("en-US");
+    return exact;
 }
 
 }  // namespace

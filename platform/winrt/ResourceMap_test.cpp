@@ -61,6 +61,12 @@ TEST_F(ResourceMapTest, LanguageQualifiersAndFallbacks) {
     GlobalizationPreferences::SetLanguagesForTesting(std::vector<std::string>{});
     Context().Reset();
     EXPECT_EQ(Context().QualifierValues().at("Language"), "en-US");
+
+    // A preferred language is only ever matched against the folders that are there.
+    Write("x", R"(<data name="A.Text"><value>outside</value></data>)");
+    GlobalizationPreferences::SetLanguagesForTesting(std::vector<std::string>{"../Strings/x"});
+    Context().Reset();
+    EXPECT_EQ(map_.GetString("A/Text"), "a");
 }
 
 TEST_F(ResourceMapTest, MissingKeysMapsAndBrokenFilesThrow) {
