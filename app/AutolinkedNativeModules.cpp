@@ -32,6 +32,7 @@
 #include "modules/vendorrpc/VendorRpcModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "modules/wmi/WMIModule.h"
+#include "ui/elements/ReactPackageProvider.h"
 #include "ui/tessal/ReactPackageProvider.h"
 
 namespace QX::Velmo {
@@ -42,7 +43,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  1 */ &AppFramework::FeatureSwitch::MakeReactPackageProvider,
     /*  2 */ &AppFramework::RNFileSystem::MakeReactPackageProvider,
     /*  3 */ "ReactNativeVideoCPP.ReactPackageProvider",
-    /*  4 */ "QX.AppFramework.Elements.ReactPackageProvider",
+    /*  4 */ &AppFramework::Elements::MakeReactPackageProvider,
     /*  5 */ &AppFramework::Logging::MakeReactPackageProvider,
     /*  6 */ &AppFramework::AppService::MakeReactPackageProvider,
     /*  7 */ "ReactNativeAsyncStorage.ReactPackageProvider",

@@ -11,6 +11,7 @@
 #include "platform/winrt/ResourceMap.h"
 #include "platform/winrt/Uri.h"
 #include "platform/xaml/Markup.h"
+#include "platform/xaml/WindowBounds.h"
 
 namespace QXPrivacyConsentUI {
 
@@ -452,7 +453,7 @@ void ConsentDialog::Build(const std::string& appName, const std::string& appVers
             if (auto self = weak.lock()) self->OnErrorEvent(message);
         });
         Require(std::dynamic_pointer_cast<Xaml::Grid>(FindName("settingsGrid")), "settingsGrid").AppendChild(settings_);
-        auto width = CoreWindow::Current().Bounds().Width;
+        auto width = Xaml::WindowBounds::Current().Width;
         MaxWidth(width);
         Width(width);
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "platform/winrt/Application.h"
 #include "platform/winrt/CoreWindow.h"
 #include "platform/xaml/Input.h"
+#include "platform/xaml/WindowBounds.h"
 
 namespace QXPrivacyConsentUI {
 namespace {
@@ -211,7 +212,7 @@ TEST_F(ConsentViews, DoneClosesTheConsentDialogWithNone) {
     auto shown = ui.ShowConsentUI(kApp, kVersion, R"({"DoneButtonText":"OK"})");
     auto dialog = std::dynamic_pointer_cast<ConsentDialog>(OpenDialog());
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->Width(), WinRT::CoreWindow::DefaultWidth);
+    EXPECT_EQ(dialog->Width(), Xaml::WindowBounds::DefaultWidth);
     auto done = Part<Xaml::Button>(*dialog, "done_button");
     EXPECT_EQ(*Xaml::UnboxString(done->Content()), "OK");
     EXPECT_FALSE(shown->IsDone());

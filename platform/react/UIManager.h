@@ -1,8 +1,8 @@
 #pragma once
 // The views of one JavaScript instance: tags to controls, the root view's panel as tag 1, and the "ui"
-// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme,
-// highContrast (a scheme's name, or null for off), and
-// dialogs: the open dialogs with their trees; input with "dialog" acts on an open dialog's element). It
+// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme, window,
+// highContrast (a scheme's name, or null for off), and dialogs: the open dialogs with their trees; input with
+// "dialog" acts on an open dialog's element). It
 // runs on the UI thread; a view's events go to the JavaScript as {"event", "emitter":"RCTEventEmitter",
 // "tag", "args"} through the instance's context, the dialog host's as {"event":"dialogOpened" or
 // "dialogClosed", "emitter":"XamlDialogHost", "args":{"dialog", "type"[, "result"]}}.
@@ -81,6 +81,7 @@ private:
     JSValue Dialogs(const JSValue& request);
     JSValue HighContrast(const JSValue& request);
     void EmitDialogEvent(const char* name, JSValue args);
+    JSValue Window(const JSValue& request);
 
     std::vector<Registration> managers_;
     ReactContext context_;

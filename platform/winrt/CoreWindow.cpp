@@ -35,21 +35,10 @@ std::vector<CoreCursor> CoreWindow::CursorHistory() const {
     return history_;
 }
 
-Rect CoreWindow::Bounds() const {
-    std::lock_guard lock(mutex_);
-    return bounds_;
-}
-
-void CoreWindow::Bounds(Rect bounds) {
-    std::lock_guard lock(mutex_);
-    bounds_ = bounds;
-}
-
 void CoreWindow::ResetForTesting() {
     std::lock_guard lock(mutex_);
     cursor_ = CoreCursor{};
     history_.clear();
-    bounds_ = Rect{0, 0, DefaultWidth, DefaultHeight};
 }
 
 }  // namespace Velmo::Platform::WinRT

@@ -1,5 +1,5 @@
 #pragma once
-// The application window's core: its bounds and the pointer cursor it shows. There is one per process; it
+// The application window's core: the pointer cursor it shows. There is one per process; it
 // exists whether or not the application host runs, so that views shown by any code can reach it. The
 // cursor's changes are kept in order, so a test can see a cursor that was shown only for a moment.
 #include <cstdint>
@@ -33,15 +33,8 @@ struct CoreCursor {
     bool operator==(const CoreCursor&) const = default;
 };
 
-struct Rect {
-    double X = 0, Y = 0, Width = 0, Height = 0;
-};
-
 class CoreWindow {
 public:
-    static constexpr double DefaultWidth = 1280;
-    static constexpr double DefaultHeight = 720;
-
     // The process's window.
     static CoreWindow& Current();
 
@@ -50,10 +43,7 @@ public:
     // Every cursor set since the last reset, in order.
     std::vector<CoreCursor> CursorHistory() const;
 
-    Rect Bounds() const;
-    void Bounds(Rect bounds);
-
-    // The arrow cursor, the default bounds and an empty history.
+    // The arrow cursor and an empty history.
     void ResetForTesting();
 
 private:
@@ -61,7 +51,6 @@ private:
     mutable std::mutex mutex_;
     CoreCursor cursor_;
     std::vector<CoreCursor> history_;
-    Rect bounds_{0, 0, DefaultWidth, DefaultHeight};
 };
 
 }  // namespace Velmo::Platform::WinRT

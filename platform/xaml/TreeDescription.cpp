@@ -2,6 +2,7 @@
 
 #include "platform/xaml/Controls.h"
 #include "platform/xaml/Dialogs.h"
+#include "platform/xaml/NavigationView.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -92,6 +93,7 @@ FlyoutBasePtr FlyoutOf(UIElement& e) {
 IconElementPtr IconOf(UIElement& e) {
     if (auto* a = dynamic_cast<AppBarButton*>(&e)) return a->Icon();
     if (auto* m = dynamic_cast<MenuFlyoutItem*>(&e)) return m->Icon();
+    if (auto* n = dynamic_cast<NavigationViewItem*>(&e)) return n->Icon();
     return nullptr;
 }
 
@@ -110,6 +112,12 @@ Json DescribeElement(UIElement& element, const TreeOptions& options) {
     if (auto* control = dynamic_cast<Control*>(&element)) {
         node["visualState"] = control->VisualState();
         if (const auto& root = control->TemplateRoot()) node["template"] = DescribeElement(*root, options);
+    }
+    if (auto* nav = dynamic_cast<NavigationView*>(&element)) {
+        Json items = Json::array();
+        for (const auto& item : nav->MenuItems()) items.push_back(DescribeContent(item, options));
+        node["menuItems"] = items;
+        if (auto footer = nav->PaneFooter()) node["paneFooter"] = DescribeElement(*footer, options);
     }
     if (auto* cc = dynamic_cast<ContentControl*>(&element)) {
         if (auto content = cc->Content()) node["content"] = DescribeContent(content, options);
