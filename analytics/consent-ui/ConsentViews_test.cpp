@@ -244,6 +244,23 @@ TEST_F(ConsentViews, ARefusedWriteClosesTheDialogAndShowsOneErrorDialog) {
     EXPECT_EQ(OpenDialog(), nullptr);
 }
 
+TEST_F(ConsentViews, AReadThatFailsInsideTheDialogClosesItAndShowsTheErrorDialog) {
+    // The entry's own read succeeds; the settings view's, made while the dialog is built, fails.
+    int reads = 0;
+    agent_.On("::GET_CONSENT::", [&reads](const std::string& app, const std::string&) {
+        return ++reads == 1 ? QX::Analytics::Testing::ServiceReply{0, app + "::CONSENT_RECORD::" +
+                                                                          Record("Unknown", "Unknown", "Unknown")}
+                            : QX::Analytics::Testing::ServiceReply{0, "ErrorCode : GenericError\""};
+    });
+    QXPrivacyConsentUI ui;
+    auto shown = ui.ShowConsentUI(kApp, kVersion, "");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(shown->GetResults(), ContentDialogResult::None);
+    auto error = std::dynamic_pointer_cast<ErrorDialog>(OpenDialog());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(Part<Xaml::TextBlock>(*error, "errorMsg")->Text(), Common::Util::GetResource("ErrorGetConsent/Text"));
+}
+
 TEST_F(ConsentViews, WithTheAgentStoppedTheRequestShowsTheErrorDialog) {
     agent_.Host().Stop();
     QXPrivacyConsentUI ui;
