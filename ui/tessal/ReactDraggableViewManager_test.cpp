@@ -54,6 +54,8 @@ TEST(DraggableView, PointerEventsCarryThePositionAndAPressWithoutMovingIsNoManip
     EXPECT_EQ(host.Events("topPressed"), (std::vector<std::pair<Json, Json>>{{4, XY(7, 8)}}));
     EXPECT_EQ(host.Events("topReleased"), (std::vector<std::pair<Json, Json>>{{4, XY(7, 8)}}));
     EXPECT_EQ(host.Events("topPointerExited"), (std::vector<std::pair<Json, Json>>{{4, XY(9, 1)}}));
+    EXPECT_NE(host.Input(5, "move", {{"dt", -1}}), "");
+    EXPECT_NE(host.Input(5, "move", {{"dt", "10"}}), "");
     Points(host, 5, {{"move", 20, 20}});  // hovering
     EXPECT_TRUE(host.Events("topManipulationUpdated").empty());
     EXPECT_TRUE(host.Events("topManipulationCompleted").empty());
