@@ -4,6 +4,8 @@
 // matrix, then the update's rotation about its position and its translation), and raises its six events
 // with the position in the view's coordinates and the view concerned.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/json/Json.h"
 #include "platform/winrt/TypedEvent.h"
