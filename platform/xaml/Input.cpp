@@ -1,6 +1,5 @@
 #include "platform/xaml/Input.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -33,9 +32,7 @@ std::uint64_t Timestamp(const PointerInput& p) {
     std::lock_guard lock(mutex);
     auto it = latest->find(p.PointerId);
     std::uint64_t t = now;
-    if (it != latest->end()) {
-        t = p.Dt ? it->second + static_cast<std::uint64_t>(std::llround(*p.Dt * 1000.0)) : std::max(now, it->second);
-    }
+    if (it != latest->end() && p.Dt) t = it->second + static_cast<std::uint64_t>(std::llround(*p.Dt * 1000.0));
     (*latest)[p.PointerId] = t;
     return t;
 }

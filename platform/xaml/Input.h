@@ -13,7 +13,7 @@
 namespace Velmo::Platform::Xaml::Input {
 
 // A pointer's point. Its timestamp is the process clock's time, or, with Dt, that many milliseconds after
-// the pointer's previous point (so a script can give a drag its speed); timestamps never go back.
+// the pointer's previous point (so a script can give a drag its speed).
 struct PointerInput {
     double X = 0, Y = 0;
     std::uint32_t PointerId = 1;
