@@ -29,11 +29,13 @@ ManipulationInputProcessor::ManipulationInputProcessor(std::shared_ptr<Xaml::Ges
         {&E::PointerEntered, &ManipulationInputProcessor::OnPointerEntered},
         {&E::PointerExited, &ManipulationInputProcessor::OnPointerExited},
     };
-    for (const auto& [event, handler] : pointerEvents)
-        pointerTokens_.emplace_back(event,
-                                    ((*target).*event).Add([this, handler](E& sender, Xaml::PointerRoutedEventArgs& e) {
-                                        (this->*handler)(sender, e);
-                                    }));
+    for (const auto& entry : pointerEvents) {
+        auto handler = entry.second;
+        pointerTokens_.emplace_back(
+            entry.first, ((*target).*entry.first).Add([this, handler](E& sender, Xaml::PointerRoutedEventArgs& e) {
+                (this->*handler)(sender, e);
+            }));
+    }
     updatedToken_ = recognizer->ManipulationUpdated.Add(
         [this](Xaml::GestureRecognizer& s, const Xaml::ManipulationUpdatedEventArgs& e) {
             OnManipulationUpdated(s, e);
