@@ -143,7 +143,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "GlobalModule",
                                               "RegistrationModule",
                                               "NetworkBoosterModule",
-                                              "AnalyticsModule"}));
+                                              "AnalyticsModule",
+                                              "PrivacyModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {
