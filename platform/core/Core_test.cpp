@@ -209,13 +209,13 @@ TEST(Dispatcher, RunSyncPropagatesExceptions) {
     EXPECT_THROW(d.RunSync([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
-TEST(Dispatcher, CurrentIsTheCallingThreadsDispatcherAndOutlivesIt) {
-    EXPECT_FALSE(Dispatcher::Current());  // the test's thread is no dispatcher's
+TEST(Dispatcher, ACurrentHandlePostsToItsThreadAndOutlivesIt) {
+    EXPECT_FALSE(Dispatcher::CurrentHandle());  // the test's thread is no dispatcher's
     Dispatcher::Handle handle;
     {
         Dispatcher d("current");
         std::promise<Dispatcher::Handle> current;
-        d.Post([&] { current.set_value(Dispatcher::Current()); });
+        d.Post([&] { current.set_value(Dispatcher::CurrentHandle()); });
         handle = current.get_future().get();
         ASSERT_TRUE(handle);
         std::promise<bool> onIt;

@@ -20,8 +20,7 @@
 namespace Velmo::Platform {
 
 namespace {
-// The state of the dispatcher whose thread this is (set on that thread for its life).
-thread_local std::weak_ptr<void> t_currentState;
+thread_local Dispatcher* current = nullptr;
 }  // namespace
 
 struct Dispatcher::State {
@@ -86,9 +85,9 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
     std::promise<void> started;
     auto ready = started.get_future();
     // The thread holds the state too, so a dispatcher destroyed by its own work item leaves it valid.
-    state_->thread = std::thread([s = state_, &started] {
+    state_->thread = std::thread([this, s = state_, &started] {
         s->id = std::this_thread::get_id();
-        t_currentState = s;
+        current = this;
         pthread_setname_np(pthread_self(), s->name.substr(0, 15).c_str());
         started.set_value();
         s->Run();
@@ -97,6 +96,7 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
 }
 
 Dispatcher::~Dispatcher() {
+    if (HasThreadAccess()) current = nullptr;  // destroyed by its own work: what is left runs without it
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -127,9 +127,9 @@ bool Dispatcher::Handle::TryPost(std::function<void()> work) const {
     return s && s->Enqueue(CallContext::Bind(std::move(work)));
 }
 
-Dispatcher::Handle Dispatcher::Current() { return Handle(std::static_pointer_cast<State>(t_currentState.lock())); }
-
 bool Dispatcher::HasThreadAccess() const { return std::this_thread::get_id() == state_->id; }
+
+Dispatcher* Dispatcher::Current() { return current; }
 
 const std::string& Dispatcher::Name() const { return state_->name; }
 

@@ -38,14 +38,20 @@ public:
     bool TryPost(std::function<void()> work);
     void PostDelayed(Duration delay, std::function<void()> work);
     bool HasThreadAccess() const;
+    // The dispatcher whose thread runs the caller, or null on any other thread. Use it while the caller's
+    // work runs (to post follow-up work to the same thread), never keep it: keep its GetHandle() instead.
+    static Dispatcher* Current();
     const std::string& Name() const;
 
     // Runs work on the dispatcher and waits for it; runs it inline when already on the dispatcher.
     void RunSync(const std::function<void()>& work);
 
     Handle GetHandle() const { return Handle(state_); }
-    // The dispatcher of the calling thread; an empty handle on a thread that is no dispatcher's.
-    static Handle Current();
+    // The calling thread's dispatcher as a handle; an empty handle on a thread that is no dispatcher's.
+    static Handle CurrentHandle() {
+        auto* current = Current();
+        return current ? current->GetHandle() : Handle();
+    }
 
 private:
     std::shared_ptr<State> state_;

@@ -6,6 +6,7 @@
 
 #include "platform/core/ConfinedFolder.h"
 #include "platform/core/Text.h"
+#include "platform/core/ThreadPool.h"
 #include "platform/winrt/Environment.h"
 
 namespace Velmo::Platform::WinRT {
@@ -66,7 +67,15 @@ void WebContentLoader::SetCurrent(std::shared_ptr<WebContentLoader> loader) {
 }
 
 std::shared_ptr<AsyncOperation<std::string>> FolderWebContentLoader::GetStringAsync(const Uri& uri) {
-    return AsyncOperation<std::string>::Run([uri] { return Fetch(uri); });
+    auto op = AsyncOperation<std::string>::Create();
+    ThreadPool::Default().Submit([op, uri] {
+        try {
+            op->SetResult(Fetch(uri));
+        } catch (...) {
+            op->SetFailed(std::current_exception());
+        }
+    });
+    return op;
 }
 
 }  // namespace Velmo::Platform::WinRT

@@ -1,7 +1,9 @@
 #include "platform/xaml/TreeDescription.h"
 
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/Dialogs.h"
 #include "platform/xaml/NavigationView.h"
+#include "platform/xaml/Transforms.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -28,6 +30,7 @@ Json DescribeValueObject(const ObjectPtr& object) {
         return Json{{"type", "ControlTemplate"}, {"key", tmpl->Key}, {"targetType", tmpl->TargetType}};
     if (auto* scale = dynamic_cast<const ScaleTransform*>(object.get()))
         return Json{{"type", "ScaleTransform"}, {"scaleX", scale->ScaleX()}, {"scaleY", scale->ScaleY()}};
+    if (auto* transform = dynamic_cast<const Transform*>(object.get())) return DescribeTransform(*transform);
     if (auto* geometry = dynamic_cast<const Geometry*>(object.get())) {
         Json g{{"type", "PathGeometry"}, {"ref", geometry->Ref()}, {"data", geometry->Data()}};
         if (auto t = geometry->Transform()) g["transform"] = DescribeValueObject(t);
@@ -137,6 +140,8 @@ Json DescribeElement(UIElement& element, const TreeOptions& options) {
     }
     if (auto* cc = dynamic_cast<ContentControl*>(&element)) {
         if (auto content = cc->Content()) node["content"] = DescribeContent(content, options);
+    } else if (auto* user = dynamic_cast<UserControl*>(&element)) {
+        if (auto child = user->Content()) node["content"] = DescribeElement(*child, options);
     } else if (auto* border = dynamic_cast<Border*>(&element)) {
         if (auto child = border->Child()) node["content"] = DescribeElement(*child, options);
     } else if (auto* panel = dynamic_cast<Panel*>(&element)) {

@@ -102,7 +102,7 @@ void ReactSvgButtonViewManager::SetData(Xaml::Image& view, React::JSValueObject 
             Platform::Clock::TimerId timer = 0;
         };
         auto load = std::make_shared<Load>();
-        auto ui = Platform::Dispatcher::Current();
+        auto ui = Platform::Dispatcher::CurrentHandle();
         auto settle = [self = weak_from_this(), image = std::weak_ptr<Xaml::Image>(view.SharedAs<Xaml::Image>()),
                        normal, table, load](std::optional<std::string> text, std::string error) {
             if (load->settled) return;
@@ -133,8 +133,8 @@ void ReactSvgButtonViewManager::SetData(Xaml::Image& view, React::JSValueObject 
                        failed + "no answer within " + std::to_string(DownloadTimeout.count()) + " seconds.");
             });
         });
-        op->Completed([ui, op, settle, failed] {
-            ContinueOn(ui, [op, settle, failed] {
+        op->Completed([ui, settle, failed](WinRT::AsyncOperation<std::string>& done) {
+            ContinueOn(ui, [op = done.shared_from_this(), settle, failed] {
                 try {
                     settle(op->GetResults(), {});
                 } catch (const std::exception& e) {

@@ -154,7 +154,7 @@ void ReactTooltipViewManager::OnPointerExited(BorderedCanvas& view) {
     const auto close = ++entry.close;
     keepOpen_.AddOrUpdate(view, entry);
     // The wait is a timer on the process clock; the decision is taken on the UI thread.
-    auto ui = Platform::Dispatcher::Current();
+    auto ui = Platform::Dispatcher::CurrentHandle();
     Platform::Clock::Current().ScheduleAfter(
         CloseDelay,
         [ui, self = weak_from_this(), weakView = std::weak_ptr<BorderedCanvas>(view.SharedAs<BorderedCanvas>()),
