@@ -4,14 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/json/Json.h"
 #include "platform/winrt/ApplicationData.h"
 
@@ -83,12 +82,6 @@ void AppendCodePoint(std::u16string& out, std::uint32_t cp) {
         out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
         out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     }
-}
-
-std::string TempName(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937_64 rng{std::random_device{}()};
-    return fmt::format(".{}.{}-{}-{:x}.tmp", target.filename().string(), ::getpid(), counter.fetch_add(1), rng());
 }
 
 }  // namespace
@@ -181,20 +174,19 @@ void RNFileSystemModule::ReadFile(std::string fileName, React::ReactPromise<std:
 
 void RNFileSystemModule::WriteFile(std::string fileName, std::string content, React::ReactPromise<void> promise) {
     auto path = PathInFolder(LocalFolder(), fileName);
-    // A temporary file beside the target, renamed over it once complete: a failure never leaves the
-    // target truncated or half written.
-    auto temp = path.parent_path() / TempName(path);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) ThrowFileError(errno, path, true);
+    // A failure never leaves the target truncated or half written.
     try {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd.get(), st.st_mode & 07777);
-        WriteAll(fd.get(), content, path);
-        if (::fsync(fd.get()) != 0) ThrowFileError(errno, path);
-        if (::close(fd.release()) != 0) ThrowFileError(errno, path);
-        if (::rename(temp.c_str(), path.c_str()) != 0) ThrowFileError(errno == ENOTDIR ? EISDIR : errno, path);
-    } catch (...) {
-        ::unlink(temp.c_str());
+        ::Velmo::Platform::WriteFileAtomically(path, content);
+    } catch (const ::Velmo::Platform::AtomicFileError& e) {
+        const int err = e.code().value();
+        switch (e.FailedStep()) {
+            case ::Velmo::Platform::AtomicFileError::Step::Create:
+                ThrowFileError(err, path, true);
+            case ::Velmo::Platform::AtomicFileError::Step::Write:
+                ThrowFileError(err, path);
+            case ::Velmo::Platform::AtomicFileError::Step::Commit:
+                ThrowFileError(err == ENOTDIR ? EISDIR : err, path);
+        }
         throw;
     }
     promise.Resolve();

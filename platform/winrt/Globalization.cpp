@@ -2,8 +2,6 @@
 
 #include <unicode/uloc.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationData.h"
 
@@ -45,19 +44,13 @@ std::mutex overrideMutex;
 // The override lives beside the settings file of the package's application data.
 std::filesystem::path OverrideFile() { return ApplicationData::Current()->Root() / "PrimaryLanguageOverride"; }
 
-// Replaces the file's content in one step: a temporary file in the same folder, flushed, then renamed.
+// Replaces the file's content in one step.
 void WriteAtomically(const std::filesystem::path& file, const std::string& content) {
     std::filesystem::create_directories(file.parent_path());
-    std::string tmp = file.string() + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "The language override cannot be stored");
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    ::close(fd);
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        if (ok) err = errno;
-        std::remove(tmp.c_str());
-        throw std::system_error(err, std::generic_category(), "The language override cannot be stored");
+    try {
+        WriteFileAtomically(file, content, 0600);
+    } catch (const AtomicFileError& e) {
+        throw std::system_error(e.code(), "The language override cannot be stored");
     }
 }
 
