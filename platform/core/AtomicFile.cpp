@@ -35,14 +35,15 @@ std::string StepText(AtomicFileError::Step step) {
 std::filesystem::path TempPathFor(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 rng{std::random_device{}()};
-    return target.parent_path() / fmt::format(".{}.{}-{}-{:x}.tmp", target.filename().string(), ::getpid(),
-                                              counter.fetch_add(1), rng());
+    return target.parent_path() /
+           fmt::format(".{}.{}-{}-{:x}.tmp", target.filename().string(), ::getpid(), counter.fetch_add(1), rng());
 }
 
 }  // namespace
 
 AtomicFileError::AtomicFileError(Step step, int error, const std::filesystem::path& target)
-    : std::system_error(error, std::generic_category(), fmt::format("The file '{}' {}", target.string(), StepText(step))),
+    : std::system_error(error, std::generic_category(),
+                        fmt::format("The file '{}' {}", target.string(), StepText(step))),
       step_(step) {}
 
 AtomicFile::AtomicFile(std::filesystem::path target, mode_t mode) : target_(std::move(target)) {
@@ -94,7 +95,8 @@ void AtomicFile::Flush() {
 
 void AtomicFile::CommitReplacing() {
     Flush();
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) throw AtomicFileError(AtomicFileError::Step::Commit, errno, target_);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        throw AtomicFileError(AtomicFileError::Step::Commit, errno, target_);
     committed_ = true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <unicode/uloc.h>
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

@@ -1,0 +1,34 @@
+#include "platform/winrt/KeyCredentialManager.h"
+
+#include <mutex>
+
+#include "platform/core/ThreadPool.h"
+#include "platform/json/MachineProfile.h"
+
+namespace Velmo::Platform::WinRT {
+namespace {
+
+std::mutex mutex;
+std::optional<bool> answerForTesting;
+
+}  // namespace
+
+bool KeyCredentialManager::IsSupported() {
+    {
+        std::lock_guard lock(mutex);
+        if (answerForTesting) return *answerForTesting;
+    }
+    auto profile = ReadMachineProfile();
+    if (!profile || !profile->is_object()) return false;
+    auto it = profile->find("windowsHello");
+    return it != profile->end() && it->is_boolean() && it->get<bool>();
+}
+
+std::future<bool> KeyCredentialManager::IsSupportedAsync() { return ThreadPool::Default().Run(&IsSupported); }
+
+void KeyCredentialManager::SetSupportedForTesting(std::optional<bool> supported) {
+    std::lock_guard lock(mutex);
+    answerForTesting = supported;
+}
+
+}  // namespace Velmo::Platform::WinRT

@@ -1,0 +1,40 @@
+#include "platform/winrt/SmbiosInformation.h"
+
+#include <exception>
+
+#include "platform/json/MachineProfile.h"
+
+namespace Velmo::Platform::WinRT {
+namespace {
+
+// The serial number's string number sits at offset 7 of a type 1 structure, 3 after its header.
+constexpr std::size_t SerialNumberOffset = 7 - 4;
+
+}  // namespace
+
+std::string SmbiosInformation::SerialNumber() {
+    try {
+        auto profile = ReadMachineProfile();
+        if (!profile) return "";
+        const Json* system = &*profile;
+        for (const char* key : {"services", "SMBiosService", "structures", "1"}) {
+            if (!system->is_object() || !system->contains(key)) return "";
+            system = &(*system)[key];
+        }
+        if (!system->is_array() || system->empty() || !(*system)[0].is_object()) return "";
+        const Json& structure = (*system)[0];
+        auto data = structure.contains("data") && structure["data"].is_string()
+                        ? HexDecode(structure["data"].get_ref<const std::string&>())
+                        : std::nullopt;
+        if (!data || data->size() <= SerialNumberOffset) return "";
+        const auto number = static_cast<unsigned char>((*data)[SerialNumberOffset]);
+        const Json strings = structure.value("strings", Json::array());
+        if (number == 0 || !strings.is_array() || number > strings.size() || !strings[number - 1u].is_string())
+            return "";
+        return strings[number - 1u].get<std::string>();
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+}  // namespace Velmo::Platform::WinRT
