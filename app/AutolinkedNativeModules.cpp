@@ -20,6 +20,7 @@
 #include "modules/cryptography/CryptographyUtilityModule.h"
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
+#include "modules/hotkey/HotkeyModule.h"
 #include "modules/smbios/SmbiosModule.h"
 #include "modules/systemproperties/SystemPropertiesModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
@@ -57,7 +58,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 25 */ "QX.AppFramework.Auth.Legacy.ReactPackageProvider",
     /* 26 */ &AppFramework::Localization::MakeReactPackageProvider,
     /* 27 */ &AudioControl::MakeReactPackageProvider,
-    /* 28 */ "QX.AppFramework.Hotkey.ReactPackageProvider",
+    /* 28 */ &AppFramework::Hotkey::MakeReactPackageProvider,
     /* 29 */ "RNDocumentPicker.ReactPackageProvider",
     /* 30 */ "RNDeviceInfoCPP.ReactPackageProvider",
     /* 31 */ "ReactNativeCameraCPP.ReactPackageProvider",
