@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -42,6 +43,14 @@ std::shared_ptr<WinRT::IActivatedEventArgs> ActivationOf(const CommandLine& cl) 
     }
 }
 
+std::string OverlongLineAnswer() {
+    Json answer = Json::object();
+    answer["id"] = nullptr;
+    answer["error"] =
+        "The request line is longer than " + std::to_string(LineReader::MaxLineLength >> 20) + " MiB; it was skipped.";
+    return answer.dump();
+}
+
 }  // namespace
 
 Json Program::HostInfo(const App& app) {
@@ -69,19 +78,23 @@ void Program::AwaitPendingWork() {
 }
 
 int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output) {
+    // A reader of standard output that goes away makes writes fail with EPIPE instead of killing us.
+    std::signal(SIGPIPE, SIG_IGN);
     if (commandLine.kind == CommandLine::Kind::AppService) return RunAppServiceActivation(commandLine);
 
-    StdioWriter writer(output);
+    LineReader reader(inputFd);
+    // Nobody reads the answers any more: the bridge ends as it does when its input closes.
+    StdioWriter writer(output, [&reader] { reader.EndInput(); });
     React::MessageBridge bridge([&writer](const std::string& line) { writer.Write(line); });
     std::shared_ptr<App> app;
     bridge.AddHandler("host", [&app](const Json& request) -> Json {
-        if (request["host"] != "info") throw std::invalid_argument("Unknown host request: expected \"info\".");
+        if (request.value("host", Json()) != "info")
+            throw std::invalid_argument("Unknown host request: expected \"info\".");
         return HostInfo(*app);
     });
     // {"simulate":{...}} requests change the simulated hardware while the application runs.
     bridge.AddSimulation("audio", &::Velmo::Platform::Audio::SimulatedAudio::Simulate);
 
-    LineReader reader(inputFd);
     std::thread serving;
     auto stopServing = [&] {
         reader.Stop();
@@ -102,7 +115,8 @@ int Program::Main(const CommandLine& commandLine, int inputFd, std::FILE* output
                 ActivationOf(commandLine),
                 [&] {
                     serving = std::thread([&] {
-                        bool ended = reader.Run([&bridge](std::string_view line) { bridge.HandleLine(line); });
+                        bool ended = reader.Run([&bridge](std::string_view line) { bridge.HandleLine(line); },
+                                                [&writer] { writer.Write(OverlongLineAnswer()); });
                         if (!ended) return;
                         // The JavaScript side closed its end: answer what it asked, then end the application.
                         // A call that never ends (an event listen nobody stops) does not keep it alive.

@@ -97,6 +97,11 @@ public:
         if (toChild_ >= 0) close(toChild_);
         toChild_ = -1;
     }
+    // The reader of standard output goes away.
+    void CloseOutput() {
+        if (fromChild_ >= 0) close(fromChild_);
+        fromChild_ = -1;
+    }
     // The next line of standard output; nothing at its end or after 60 s.
     std::optional<std::string> ReadLine() {
         for (;;) {
@@ -462,6 +467,26 @@ TEST_F(Velmo, KeepsServingAfterGarbageAndStandardOutputCarriesOnlyBridgeLines) {
     EXPECT_EQ(v.Wait(), 0);
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& l : lines) EXPECT_TRUE(::Velmo::Platform::TryParseJson(l)) << l;
+}
+
+TEST_F(Velmo, ALineOver64MiBIsRefusedWithoutAnIdAndTheNextLineIsAnswered) {
+    VelmoProcess v(env);
+    std::thread feed([&] {
+        v.Send(std::string((65u << 20), ' '));
+        v.Send(R"({"id":1,"modules":true})");
+    });
+    auto refused = Json::parse(v.ReadLine().value_or("null"));
+    feed.join();
+    EXPECT_TRUE(refused["id"].is_null());
+    EXPECT_EQ(refused["error"], "The request line is longer than 64 MiB; it was skipped.");
+    EXPECT_TRUE(v.Answer(1).contains("result"));
+}
+
+TEST_F(Velmo, AReaderOfTheOutputThatGoesAwayEndsTheBridgeWithStatus0) {
+    VelmoProcess v(env);
+    v.CloseOutput();
+    v.Send(R"({"id":1,"modules":true})");  // its answer meets a closed pipe
+    EXPECT_EQ(v.Wait(), 0);
 }
 
 // A wake-up past the quiet period asks the service to launch the application; the process ends only once

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/ChildProcess.h"
+#include "bench/InterleavedRatio.h"
 
 namespace {
 
@@ -42,17 +43,9 @@ BENCHMARK(BM_VelmoFirstAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->
 void BM_StartupRatio(benchmark::State& state) {
     Velmo::Bench::TempFolder data;
     auto env = Velmo::Bench::ChildEnvironment(data.path);
-    double bare = 0, velmo = 0;
-    for (auto _ : state) {
-        double b = StartToFirstAnswer(VELMO_STARTUP_BASELINE, env);
-        double v = StartToFirstAnswer(VELMO_BINARY, env);
-        bare += b;
-        velmo += v;
-        state.SetIterationTime(v);
-    }
-    state.counters["bare_ms"] = bare * 1000 / static_cast<double>(state.iterations());
-    state.counters["velmo_ms"] = velmo * 1000 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = velmo / bare;
+    Velmo::Bench::InterleavedRatio(
+        state, "bare", [&] { return StartToFirstAnswer(VELMO_STARTUP_BASELINE, env); }, "velmo",
+        [&] { return StartToFirstAnswer(VELMO_BINARY, env); });
 }
 BENCHMARK(BM_StartupRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

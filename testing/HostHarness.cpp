@@ -23,18 +23,19 @@ HostHarness::~HostHarness() {
 }
 
 void HostHarness::OnLine(const std::string& line) {
-    auto parsed = Platform::TryParseJson(line);
+    const auto parsed = Platform::TryParseJson(line);
     std::lock_guard lock(mutex_);
     lines_.push_back(line);
     if (parsed && parsed->is_object()) {
         if (parsed->contains("event")) {
-            events_.push_back(
-                {(*parsed)["emitter"].get<std::string>(), (*parsed)["event"].get<std::string>(), (*parsed)["args"]});
-        } else if (parsed->contains("id")) {
+            events_.push_back({parsed->value("emitter", std::string()), parsed->value("event", std::string()),
+                               parsed->value("args", Json())});
+        } else if (const Json* id = Platform::FindMember(*parsed, "id")) {
             Answer a;
-            a.id = (*parsed)["id"];
-            if (parsed->contains("result")) a.result = (*parsed)["result"];
-            if (parsed->contains("error")) a.error = (*parsed)["error"].get<std::string>();
+            a.id = *id;
+            if (const Json* result = Platform::FindMember(*parsed, "result")) a.result = *result;
+            if (const Json* error = Platform::FindMember(*parsed, "error"))
+                a.error = error->is_string() ? error->get<std::string>() : error->dump();
             answers_[a.id.dump()] = a;
         }
     }
@@ -53,8 +54,9 @@ Answer HostHarness::Call(const std::string& module, const std::string& method, J
 }
 
 Answer HostHarness::SendLine(const std::string& line, std::chrono::milliseconds timeout) {
-    auto parsed = Platform::TryParseJson(line);
-    std::string key = parsed && parsed->is_object() && parsed->contains("id") ? (*parsed)["id"].dump() : "null";
+    const auto parsed = Platform::TryParseJson(line);
+    const Json* id = parsed ? Platform::FindMember(*parsed, "id") : nullptr;
+    std::string key = id ? id->dump() : "null";
     bridge_->HandleLine(line);
     std::unique_lock lock(mutex_);
     if (!cv_.wait_for(lock, timeout, [&] { return answers_.count(key) != 0; }))
@@ -84,7 +86,7 @@ Json HostHarness::Methods(const std::string& module) {
     auto a = SendLine(Json({{"id", id}, {"modules", true}}).dump());
     if (a.result)
         for (const auto& m : *a.result)
-            if (m["name"] == module) return m["methods"];
+            if (m.value("name", Json()) == module) return m.at("methods");
     throw std::runtime_error("No module " + module);
 }
 

@@ -82,8 +82,8 @@ TEST_F(SimulatedKeyServiceTest, TheIconsGoIntoTheFolderItIsToldOnlyWhenItIsTheUs
     Serve(ParseJson(R"({"services": {"HotKeyService": {"icons": {"arena.png": "aWNvbg==", "b.png": "Yg=="}}}})"));
     Velmo::Testing::TempDir dir;
     const auto icons = dir.Path() / "AppIconsCC";
-    auto tell = [&](const std::filesystem::path& folder) {
-        return Once([&](RpcClient& c) { return c.RpcSetUserAppIconPathAsync(folder.string()); }).Status;
+    auto tell = [&](const std::filesystem::path& iconFolder) {
+        return Once([&](RpcClient& c) { return c.RpcSetUserAppIconPathAsync(iconFolder.string()); }).Status;
     };
     EXPECT_EQ(tell(icons), 0) << "a missing folder is kept, and nothing is written";
     EXPECT_FALSE(std::filesystem::exists(icons));

@@ -46,8 +46,9 @@ const SimulatedService* SimulatedServices::Find(std::string_view module) {
 }
 
 std::optional<std::int32_t> ProfileStatus(const Json& value) {
-    if (!value.is_object() || value.size() != 1 || !value.contains("$status")) return std::nullopt;
-    const Json& s = value["$status"];
+    const Json* status = value.size() == 1 ? ::Velmo::Platform::FindMember(value, "$status") : nullptr;
+    if (!status) return std::nullopt;
+    const Json& s = *status;
     if (auto n = ::Velmo::Platform::ReadInteger<std::int32_t>(s)) return *n;
     if (auto n = ::Velmo::Platform::ReadInteger<std::uint32_t>(s)) return static_cast<std::int32_t>(*n);
     if (s.is_string()) {
@@ -85,10 +86,9 @@ ServiceSimulator::ServiceSimulator(const Json& profile, std::filesystem::path pr
     auto addEndpoint = [&](const std::string& name) {
         if (serverInfo.count(name)) return;
         std::string info = kDefaultServerInfo;
-        if (auto it = endpoints.find(name); it != endpoints.end() && it->is_object() && it->contains("serverInfo")) {
-            const Json& given = (*it)["serverInfo"];
-            info = given.is_string() ? given.get<std::string>() : given.dump();
-        }
+        const Json* endpoint = ::Velmo::Platform::FindMember(endpoints, name);
+        if (const Json* given = endpoint ? ::Velmo::Platform::FindMember(*endpoint, "serverInfo") : nullptr)
+            info = given->is_string() ? given->get<std::string>() : given->dump();
         serverInfo[name] = info;
         order.push_back(name);
     };

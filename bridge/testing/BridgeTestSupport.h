@@ -69,7 +69,8 @@ private:
 // The lines a bridge provider wrote into a session, as LogLines.
 inline std::vector<LogLine> LinesOf(const ::Velmo::Platform::Etw::TraceSession& session, std::string_view provider) {
     std::vector<LogLine> out;
-    for (const auto& e : session.EventsOf(provider)) out.push_back({e.name, e.payload["message"].get<std::string>()});
+    for (const auto& e : session.EventsOf(provider))
+        out.push_back({e.name, e.payload.at("message").get<std::string>()});
     return out;
 }
 

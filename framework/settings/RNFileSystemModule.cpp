@@ -1,16 +1,10 @@
 #include "framework/settings/RNFileSystemModule.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <stdexcept>
-#include <system_error>
 
 #include <fmt/format.h>
 
-#include "platform/core/AtomicFile.h"
+#include "platform/core/ConfinedFolder.h"
 #include "platform/json/Json.h"
 #include "platform/winrt/ApplicationData.h"
 
@@ -22,55 +16,21 @@ namespace {
 
 constexpr const char* Prefix = "QX.AppFramework.RNFileSystem.RNFileSystemModule";
 
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The platform's messages for the failures a file call meets.
-[[noreturn]] void ThrowFileError(int err, const std::filesystem::path& path, bool missingMeansFolder = false) {
-    switch (err) {
-        case ENOENT:
-            if (missingMeansFolder)
-                throw FileError(fmt::format("Could not find a part of the path '{}'.", path.string()));
-            throw FileError(fmt::format("Could not find file '{}'.", path.string()));
-        case ENOTDIR:
-            throw FileError(fmt::format("Could not find a part of the path '{}'.", path.string()));
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            throw FileError(fmt::format("Access to the path '{}' is denied.", path.string()));
-        case ENAMETOOLONG:
-            throw FileError(fmt::format("The path '{}' is too long.", path.string()));
-        default:
-            throw FileError(fmt::format("{}: '{}'", std::system_category().message(err), path.string()));
-    }
-}
-
 std::filesystem::path LocalFolder() { return WinRT::ApplicationData::Current()->LocalFolder().Path(); }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
+// The local folder and the JavaScript's file name in it, with "/" between its parts. Every file call goes
+// through ConfinedFolder, so no link, FIFO or device in the local folder leads anywhere else or blocks.
+struct LocalName {
+    ::Velmo::Platform::ConfinedFolder folder;
+    std::string name;
 };
-
-void WriteAll(int fd, std::string_view data, const std::filesystem::path& path) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowFileError(errno, path);
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
+LocalName InLocalFolder(std::string_view fileName) {
+    auto folder = LocalFolder();
+    RNFileSystemModule::PathInFolder(folder, fileName);  // refuses names that leave the folder
+    std::string name(fileName);
+    for (auto& c : name)
+        if (c == '\\') c = '/';
+    return {::Velmo::Platform::ConfinedFolder(std::move(folder)), std::move(name)};
 }
 
 void AppendCodePoint(std::u16string& out, std::uint32_t cp) {
@@ -154,58 +114,28 @@ void RNFileSystemModule::Register(Common::ModuleBuilder<RNFileSystemModule>& m) 
 void RNFileSystemModule::Initialize(const React::ReactContext& context) { _reactContext = context; }
 
 void RNFileSystemModule::ReadFile(std::string fileName, React::ReactPromise<std::string> promise) {
-    auto path = PathInFolder(LocalFolder(), fileName);
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) ThrowFileError(errno, path);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) ThrowFileError(errno, path);
-    if (S_ISDIR(st.st_mode)) ThrowFileError(EISDIR, path);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ThrowFileError(errno, path);
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    promise.Resolve(DecodeText(bytes));
+    auto local = InLocalFolder(fileName);
+    promise.Resolve(DecodeText(local.folder.ReadFile(local.name)));
 }
 
 void RNFileSystemModule::WriteFile(std::string fileName, std::string content, React::ReactPromise<void> promise) {
-    auto path = PathInFolder(LocalFolder(), fileName);
-    // A failure never leaves the target truncated or half written.
-    try {
-        ::Velmo::Platform::WriteFileAtomically(path, content);
-    } catch (const ::Velmo::Platform::AtomicFileError& e) {
-        const int err = e.code().value();
-        switch (e.FailedStep()) {
-            case ::Velmo::Platform::AtomicFileError::Step::Create:
-                ThrowFileError(err, path, true);
-            case ::Velmo::Platform::AtomicFileError::Step::Write:
-                ThrowFileError(err, path);
-            case ::Velmo::Platform::AtomicFileError::Step::Commit:
-                ThrowFileError(err == ENOTDIR ? EISDIR : err, path);
-        }
-        throw;
-    }
+    // Replaced whole through a temporary file and a rename: a failure never leaves it truncated or half written.
+    auto local = InLocalFolder(fileName);
+    local.folder.WriteFile(local.name, content);
     promise.Resolve();
 }
 
 void RNFileSystemModule::AppendFile(std::string fileName, std::string content, React::ReactPromise<void> promise) {
-    auto path = PathInFolder(LocalFolder(), fileName);
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-    if (fd.get() < 0) ThrowFileError(errno, path, true);
-    WriteAll(fd.get(), content, path);
-    if (::close(fd.release()) != 0) ThrowFileError(errno, path);
+    auto local = InLocalFolder(fileName);
+    local.folder.AppendFile(local.name, content);
     promise.Resolve();
 }
 
 void RNFileSystemModule::Exists(std::string fileName, React::ReactPromise<bool> promise) {
-    auto path = PathInFolder(LocalFolder(), fileName);
-    struct stat st {};
-    // A folder, a path that cannot be inspected or nothing at all: false, without failing.
-    promise.Resolve(::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+    // A folder, a path that cannot be inspected or nothing at all: false, without failing. A link or a
+    // special file is refused.
+    auto local = InLocalFolder(fileName);
+    promise.Resolve(local.folder.IsFile(local.name));
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {

@@ -1,7 +1,9 @@
 #pragma once
 // "RNFileSystemModule": whole text files in the application's local folder, named by the JavaScript.
-// A name must stay inside the local folder: a rooted name or one with ".." parts is refused, so nothing
-// outside it is read or written. Files are written as UTF-8; "writeFile" replaces a file atomically.
+// A name must stay inside the local folder: a rooted name or one with ".." parts is refused, and no
+// symbolic link is followed and nothing but regular files is opened (platform/core/ConfinedFolder), so
+// nothing outside it is read or written and no call blocks. Files are written as UTF-8; "writeFile"
+// replaces a file atomically and "appendFile" appends whole or not at all.
 #include <filesystem>
 #include <memory>
 #include <string>

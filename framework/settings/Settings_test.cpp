@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -203,6 +204,37 @@ TEST_F(FileModule, NamesThatLeaveTheLocalFolderAreRefusedAndNothingOutsideIsTouc
         a.error,
         kPrefix +
             "ReadFile error: The file name '/etc/passwd' is not allowed: it must be relative to the local folder.");
+}
+
+TEST_F(FileModule, LinksAndSpecialFilesInTheLocalFolderAreRefusedAtOnceAndNothingOutsideChanges) {
+    auto outside = local.parent_path() / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "secret";
+    std::filesystem::create_symlink(outside / "secret.txt", local / "filelink");
+    std::filesystem::create_directory_symlink(outside, local / "dirlink");
+    std::filesystem::create_symlink("/proc/self/environ", local / "environ");
+    ASSERT_EQ(::mkfifo((local / "fifo").c_str(), 0600), 0);  // opening it to read would wait for a writer
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"readFile", "ReadFile"}, {"writeFile", "WriteFile"}, {"appendFile", "AppendFile"}, {"exists", "Exists"}};
+    for (const char* name : {"filelink", "dirlink", "dirlink/secret.txt", "dirlink/new.txt", "environ", "fifo"}) {
+        for (const auto& [method, prefix] : methods) {
+            Json args = method == "readFile" || method == "exists" ? Json{name} : Json{name, "x"};
+            auto a = Call(method, args);
+            ASSERT_TRUE(a.error) << method << " " << name;
+            EXPECT_EQ(a.error->rfind(kPrefix + prefix + " error: The path '" + (local / name).string() + "' ", 0), 0u)
+                << *a.error;
+        }
+    }
+    auto a = Call("readFile", {"dirlink/secret.txt"});
+    EXPECT_EQ(a.error, kPrefix + "ReadFile error: The path '" + (local / "dirlink/secret.txt").string() +
+                           "' passes through a symbolic link; links are not followed.");
+    EXPECT_EQ(Call("readFile", {"fifo"}).error,
+              kPrefix + "ReadFile error: The path '" + (local / "fifo").string() + "' is not a regular file.");
+    std::ifstream in(outside / "secret.txt");
+    std::string secret((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(secret, "secret");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(local / "filelink"));  // not replaced by a file either
 }
 
 TEST_F(FileModule, WriteReplacesTheFileInsteadOfOverwritingItInPlace) {

@@ -1,20 +1,15 @@
 #include "modules/hotkey/HotKeyLibrary.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <system_error>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "bridge/sdks/hotkey/HotKeyRpcClient.h"
-#include "platform/core/AtomicFile.h"
+#include "platform/core/ConfinedFolder.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/BackgroundTaskInstance.h"
@@ -47,20 +42,9 @@ std::optional<std::string> ReadText(auto&& command) {
     }
 }
 
-std::filesystem::path LocalCache() { return WinRT::ApplicationData::Current()->LocalCacheFolder().Path(); }
-
-[[noreturn]] void Fail(int err, const std::filesystem::path& path) {
-    throw std::system_error(err, std::generic_category(), path.string());
-}
-
-// A real folder (not a link), made when missing unless `create` is false.
-std::filesystem::path Folder(std::string_view name, bool create) {
-    auto path = LocalCache() / name;
-    if (create && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) Fail(errno, path);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) Fail(errno, path);
-    if (!S_ISDIR(st.st_mode)) Fail(ENOTDIR, path);
-    return path;
+// The local cache folder, where names cannot lead out and no link is followed.
+::Velmo::Platform::ConfinedFolder LocalCache() {
+    return ::Velmo::Platform::ConfinedFolder(WinRT::ApplicationData::Current()->LocalCacheFolder().Path());
 }
 
 // A name that stays in its folder.
@@ -69,19 +53,12 @@ bool IsPlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+std::string In(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    path += '/';
+    path += name;
+    return path;
+}
 
 // The extension of the path's last component ("\" and "/" both separate); "" when it has none.
 std::string ExtensionOf(std::string_view path) {
@@ -94,42 +71,33 @@ std::string ExtensionOf(std::string_view path) {
     return extension;
 }
 
-bool IsRegularFile(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Makes the extension's thumbnail in the temporary folder; its path.
 std::string ProduceThumbnail(const std::filesystem::path& temp, const std::string& extension, std::int32_t size) {
+    const ::Velmo::Platform::ConfinedFolder folder(temp);
     // The platform draws a file type's picture from a file of that type: an empty work file.
-    const auto work = temp / ("dummy." + extension);
-    {
-        Fd fd(::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.get() < 0) Fail(errno, work);
-    }
-    auto thumbnail = WinRT::StorageFile(work)
+    const std::string work = "dummy." + extension;
+    folder.WriteFile(work, "");
+    auto thumbnail = WinRT::StorageFile(temp / work)
                          .GetThumbnailAsync(WinRT::ThumbnailMode::SingleItem, static_cast<std::uint32_t>(size))
                          .get();
-    // The picture is read whole (up to its reported size or the stream's end) into a temporary file, which
-    // only then takes its name, so a failure leaves no partial picture to be served later.
-    const auto name = temp / (extension + ".png");
-    ::Velmo::Platform::AtomicFile out(name);
+    // The picture is read whole (up to its reported size or the stream's end) before its file is made, so a
+    // failure leaves no partial picture to be served later.
+    std::string picture;
     for (std::uint64_t remaining = thumbnail->Size(); remaining > 0;) {
         const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(remaining, 1 << 16));
         std::string part = thumbnail->ReadAsync(count).get();
         if (part.empty()) break;
-        out.Write(part);
         remaining -= std::min<std::uint64_t>(remaining, part.size());
+        picture += part;
     }
     // A thumbnail made meanwhile keeps its name; this one takes the next free "<extension> (n).png".
-    std::string result;
-    for (int n = 1; result.empty(); ++n) {
-        auto candidate = n == 1 ? name : temp / fmt::format("{} ({}).png", extension, n);
-        if (out.CommitIfAbsent(candidate)) result = candidate.string();
-        if (n == 10000) Fail(EEXIST, name);
+    std::string name = extension + ".png";
+    for (int n = 2; !folder.CreateFile(name, picture); ++n) {
+        if (n > 10000) throw std::runtime_error("No free name for the thumbnail.");
+        name = fmt::format("{} ({}).png", extension, n);
     }
-    ::unlink(work.c_str());
-    return result;
+    folder.DeleteFile(work);
+    return (temp / name).string();
 }
 
 }  // namespace
@@ -177,8 +145,9 @@ std::string HotKeyLibrary::SetUserAppIconPath(const std::string& folderPath) {
 
 std::string HotKeyLibrary::GetUserAppIconPath() {
     try {
-        Folder(AppListIconsFolder, true);
-        return LocalCache().string();
+        auto cache = LocalCache();
+        cache.CreateFolder(AppListIconsFolder);
+        return cache.Root().string();
     } catch (const std::exception&) {
         return "";
     }
@@ -186,7 +155,9 @@ std::string HotKeyLibrary::GetUserAppIconPath() {
 
 std::string HotKeyLibrary::GetCachedIconPath() {
     try {
-        return Folder(CachedIconsFolder, true).string();
+        auto cache = LocalCache();
+        cache.CreateFolder(CachedIconsFolder);
+        return (cache.Root() / CachedIconsFolder).string();
     } catch (const std::exception&) {
         return "";
     }
@@ -195,26 +166,14 @@ std::string HotKeyLibrary::GetCachedIconPath() {
 std::string HotKeyLibrary::SaveIcon(const std::string& iconFileName) {
     try {
         if (!IsPlainName(iconFileName)) return "";
-        const auto icons = Folder(AppListIconsFolder, true);
-        const auto cached = Folder(CachedIconsFolder, true);
-        const auto source = icons / iconFileName;
-        // Never through a link; O_NONBLOCK so that a pipe of that name cannot hold the caller.
-        Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (in.get() < 0) Fail(errno, source);
-        struct stat st {};
-        if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) Fail(EINVAL, source);
-        const auto target = cached / (WinRT::NewGuidText() + ".png");
-        ::Velmo::Platform::AtomicFile out(target);
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) Fail(errno, source);
-            if (n == 0) break;
-            out.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
-        }
-        if (!out.CommitIfAbsent(target)) Fail(EEXIST, target);
-        return target.string();
+        auto cache = LocalCache();
+        cache.CreateFolder(AppListIconsFolder);
+        cache.CreateFolder(CachedIconsFolder);
+        // Only a regular file, never through a link.
+        const std::string bytes = cache.ReadFile(In(AppListIconsFolder, iconFileName));
+        const std::string copy = WinRT::NewGuidText() + ".png";
+        if (!cache.CreateFile(In(CachedIconsFolder, copy), bytes)) return "";
+        return (cache.Root() / CachedIconsFolder / copy).string();
     } catch (const std::exception&) {
         return "";
     }
@@ -222,9 +181,8 @@ std::string HotKeyLibrary::SaveIcon(const std::string& iconFileName) {
 
 void HotKeyLibrary::DeleteIcon(const std::string& fileName) {
     try {
-        if (!IsPlainName(fileName)) return;
-        const auto file = Folder(CachedIconsFolder, false) / fileName;
-        if (IsRegularFile(file)) ::unlink(file.c_str());
+        // The folder is not made; a link or a special file is left alone.
+        if (IsPlainName(fileName)) LocalCache().DeleteFile(In(CachedIconsFolder, fileName));
     } catch (const std::exception&) {}
 }
 
@@ -234,7 +192,8 @@ std::string HotKeyLibrary::GetThumbnailImage(const std::string& filePath, std::i
         const std::string extension = ExtensionOf(filePath);
         if (extension.empty()) return "";
         const auto temp = WinRT::ApplicationData::Current()->TemporaryFolder().Path();
-        if (const auto cached = temp / (extension + ".png"); IsRegularFile(cached)) return cached.string();
+        if (::Velmo::Platform::ConfinedFolder(temp).IsFile(extension + ".png"))
+            return (temp / (extension + ".png")).string();
         return ProduceThumbnail(temp, extension, size);
     } catch (const std::exception&) {
         return "";

@@ -71,7 +71,7 @@ namespace {
 const Json& Field(const Json& request, const char* name, bool (Json::*is)() const noexcept, const char* what) {
     auto it = request.find(name);
     if (it == request.end() || !((*it).*is)())
-        throw std::invalid_argument("The audio simulation \"" + request["audio"].get<std::string>() + "\" needs " +
+        throw std::invalid_argument("The audio simulation \"" + request.at("audio").get<std::string>() + "\" needs " +
                                     what + " \"" + name + "\".");
     return *it;
 }

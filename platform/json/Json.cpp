@@ -47,6 +47,12 @@ Json ParseJson(std::string_view text) {
     }
 }
 
+const Json* FindMember(const Json& object, std::string_view key) noexcept {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
 std::optional<Json> TryParseJson(std::string_view text) noexcept {
     if (TooDeepAt(text)) return std::nullopt;
     try {

@@ -59,6 +59,11 @@ std::optional<T> ReadInteger(const Json& j) noexcept {
     return std::nullopt;
 }
 
+// A member of an object, read without ever adding it: operator[] on a non-const value inserts a missing
+// member (and may move the others, leaving references to them dangling). Null when `object` is not an
+// object or has no member `key`.
+const Json* FindMember(const Json& object, std::string_view key) noexcept;
+
 // Writes JSON as JavaScript's JSON.stringify would: 2.0 as 2, 2.5 as 2.5, 1e21 as 1e+21.
 std::string DumpJs(const Json& j);
 // A number as JavaScript's Number.prototype.toString writes it.

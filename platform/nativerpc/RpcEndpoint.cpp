@@ -80,16 +80,6 @@ bool PeerIsTrusted(int fd) {
     return cred.uid == ::geteuid() || cred.uid == 0;
 }
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-}
-
-void UniqueFd::Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
-
 std::int32_t ConnectEndpoint(const std::string& path, UniqueFd& out) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

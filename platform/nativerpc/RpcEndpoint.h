@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/UniqueFd.h"
+
 namespace Velmo::Platform::NativeRpc {
 
 inline constexpr std::size_t MaxEndpointNameLength = 100;
@@ -29,28 +31,7 @@ std::optional<std::string> EndpointSocketPath(const std::string& folder, std::st
 // True when the peer of a connected Unix socket runs as this process's user or as root.
 bool PeerIsTrusted(int fd);
 
-// Owns one file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return fd_; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset(int fd = -1);
-
-private:
-    int fd_ = -1;
-};
+using ::Velmo::Platform::UniqueFd;
 
 // Connects to the endpoint socket at `path` and checks the peer. Returns 0 with `out` connected,
 // 1722 when there is no socket or nobody listens, 5 when the socket or its peer belongs to another user.

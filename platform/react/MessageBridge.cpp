@@ -109,26 +109,31 @@ void MessageBridge::HandleLine(std::string_view line) {
     // Blank lines carry nothing to answer.
     if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
     pending_.fetch_add(1);
-    auto request = TryParseJson(line);
-    if (!request || !request->is_object()) {
+    // Read only through lookups that never insert a member (see FindMember).
+    const auto parsed = TryParseJson(line);
+    if (!parsed || !parsed->is_object()) {
         Answer(nullptr, "error", "The request is not a JSON object.");
         return Done();
     }
-    JSValue id = request->contains("id") ? (*request)["id"] : JSValue(nullptr);
+    const JSValue& request = *parsed;
+    auto member = [&request](std::string_view key) { return FindMember(request, key); };
+    const JSValue* idMember = member("id");
+    JSValue id = idMember ? *idMember : JSValue(nullptr);
     if (!id.is_number() && !id.is_string()) {
         Answer(nullptr, "error", "The request has no id (a number or a text).");
         return Done();
     }
     auto* instance = instance_.load();
     try {
-        if (request->contains("module") || request->contains("method")) {
-            const auto& module = (*request)["module"];
-            const auto& method = (*request)["method"];
-            if (!module.is_string() || !method.is_string()) {
+        const JSValue* module = member("module");
+        const JSValue* method = member("method");
+        if (module || method) {
+            if (!module || !method || !module->is_string() || !method->is_string()) {
                 Answer(id, "error", "A call needs a \"module\" and a \"method\" text.");
                 return Done();
             }
-            JSValue args = request->contains("args") ? (*request)["args"] : JSValue::array();
+            const JSValue* argsMember = member("args");
+            JSValue args = argsMember ? *argsMember : JSValue::array();
             if (!args.is_array()) {
                 Answer(id, "error", "The \"args\" of a call must be an array.");
                 return Done();
@@ -141,7 +146,7 @@ void MessageBridge::HandleLine(std::string_view line) {
             auto call = std::make_shared<OpenCall>([this] { Done(); });
             CallContext::Scope scope(call);
             instance->Call(
-                module.get<std::string>(), method.get<std::string>(), std::move(args),
+                module->get<std::string>(), method->get<std::string>(), std::move(args),
                 [this, id, call](JSValue v) {
                     Answer(id, "result", std::move(v));
                     call->Close();
@@ -152,18 +157,19 @@ void MessageBridge::HandleLine(std::string_view line) {
                 });
             return;
         }
-        if (request->contains("constants")) {
-            const auto& module = (*request)["constants"];
-            auto c = instance && module.is_string() ? instance->Constants(module.get<std::string>()) : std::nullopt;
+        if (const JSValue* constants = member("constants")) {
+            auto c =
+                instance && constants->is_string() ? instance->Constants(constants->get<std::string>()) : std::nullopt;
             if (c) {
                 Answer(id, "result", *c);
             } else {
-                Answer(id, "error",
-                       "Unknown module: " + (module.is_string() ? module.get<std::string>() : DumpJs(module)));
+                Answer(
+                    id, "error",
+                    "Unknown module: " + (constants->is_string() ? constants->get<std::string>() : DumpJs(*constants)));
             }
             return Done();
         }
-        if (request->contains("modules")) {
+        if (member("modules")) {
             JSValue list = JSValue::array();
             if (instance) {
                 for (const auto& m : instance->Modules()) {
@@ -175,21 +181,21 @@ void MessageBridge::HandleLine(std::string_view line) {
             Answer(id, "result", std::move(list));
             return Done();
         }
-        if (request->contains("simulate")) {
-            Answer(id, "result", Simulate((*request)["simulate"]));
+        if (const JSValue* simulate = member("simulate")) {
+            Answer(id, "result", Simulate(*simulate));
             return Done();
         }
         Handler handler;
         {
             std::lock_guard lock(handlersMutex_);
             for (auto& [key, h] : handlers_)
-                if (request->contains(key)) {
+                if (request.contains(key)) {
                     handler = h;
                     break;
                 }
         }
         if (handler) {
-            Answer(id, "result", handler(*request));
+            Answer(id, "result", handler(request));
             return Done();
         }
         Answer(id, "error", "Unknown request: expected a call, \"constants\", \"modules\" or \"simulate\".");

@@ -252,9 +252,14 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
     EXPECT_EQ(lines.WaitFor(8)["error"], "Unknown method: M.nope");
     bridge.HandleLine(R"({"id":9,"module":"M","method":"echo","args":{}})");
     EXPECT_TRUE(lines.WaitFor(9).contains("error"));
+    // Half a call: reading the absent member must not add it (that moved the others under a reference).
+    bridge.HandleLine(R"({"id":10,"module":"M"})");
+    EXPECT_EQ(lines.WaitFor(10)["error"], "A call needs a \"module\" and a \"method\" text.");
+    bridge.HandleLine(R"({"id":11,"method":"echo"})");
+    EXPECT_EQ(lines.WaitFor(11)["error"], "A call needs a \"module\" and a \"method\" text.");
     bridge.WaitIdle();
     std::lock_guard lock(lines.m);
-    EXPECT_EQ(lines.lines.size(), 10u);
+    EXPECT_EQ(lines.lines.size(), 12u);
 }
 
 TEST(MessageBridge, AnAbandonedCallIsNoLongerWaitedForButItsLateAnswerIsWritten) {
@@ -333,6 +338,9 @@ TEST(MessageBridge, GarbageNeverStopsItAndEveryIdGetsOneAnswer) {
                                              R"({"id":%d,"module":"M","method":"int","args":[1e300]})",
                                              R"({"id":%d,"module":"M","method":"int","args":[5]})",
                                              R"({"id":%d,"module":7,"method":"int"})",
+                                             R"({"id":%d,"module":"M"})",
+                                             R"({"id":%d,"method":"int","args":[1]})",
+                                             R"({"id":%d,"module":"M","args":[1],"x":0})",
                                              R"({"id":%d,"module":"M","method":"int","args":[1)",
                                              "\xFF\xFE",
                                              R"({"id":%d})",

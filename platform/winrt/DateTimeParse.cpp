@@ -23,6 +23,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr const char* NotADate = "The text is not a date and time in a recognised form.";
+constexpr const char* OutOfRange = "The date and time is outside the range the platform can represent.";
 
 struct Fields {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -221,9 +222,13 @@ DateTimeOffset Make(const Fields& f) {
         if (tm.tm_wday == -1) throw DateTimeFormatError(NotADate);
         offset = duration_cast<minutes>(asUtc.time_since_epoch() - seconds(local));
     }
+    // The clock counts nanoseconds (about 1678 to 2261): an instant beyond it is refused, not wrapped around.
+    constexpr auto earliest = ceil<seconds>(system_clock::time_point::min()) + days(1);
+    constexpr auto latest = floor<seconds>(system_clock::time_point::max()) - days(1);
+    const auto utc = asUtc - offset;
+    if (utc < earliest || utc > latest) throw DateTimeFormatError(OutOfRange);
     DateTimeOffset result;
-    result.UtcTime =
-        time_point_cast<system_clock::duration>(asUtc - offset) + duration_cast<system_clock::duration>(f.fraction);
+    result.UtcTime = time_point_cast<system_clock::duration>(utc) + duration_cast<system_clock::duration>(f.fraction);
     result.Offset = offset;
     return result;
 }

@@ -71,7 +71,9 @@ TEST(DateTimeOffsetParse, CultureFormsOfTheCurrentCulture) {
 TEST(DateTimeOffsetParse, TextsThatAreNoDateAreRejected) {
     for (const char* text : {"", "   ", "tomorrow", "2026-13-01", "2026-02-30T00:00:00Z", "2026-12-21T24:00:00Z",
                              "2026-12-21T13:05:09+15:00", "2026-12-21T13:05:09Zjunk", "12/21/2026 1:05:09 PMx",
-                             "13/21/2026", "21.12.2026 13:05:09"}) {
+                             "13/21/2026", "21.12.2026 13:05:09",
+                             // beyond the instants the platform's clock can hold (it counts nanoseconds)
+                             "12/21/2626 1:05:09 PM +00:00", "9999-12-31T23:59:59Z", "1600-01-01T00:00:00Z"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(ParseDateTimeOffset(text, "en-US"), DateTimeFormatError);
     }

@@ -3,7 +3,6 @@
 #include <unicode/uloc.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -11,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/core/AtomicFile.h"
+#include "platform/core/ConfinedFolder.h"
 #include "platform/core/Text.h"
 #include "platform/winrt/ApplicationData.h"
 
@@ -43,14 +42,10 @@ std::mutex overrideMutex;
 // The override lives beside the settings file of the package's application data.
 std::filesystem::path OverrideFile() { return ApplicationData::Current()->Root() / "PrimaryLanguageOverride"; }
 
-// Replaces the file's content in one step.
+// Replaces the file's content in one step (a temporary file in the same folder, flushed, then renamed).
 void WriteAtomically(const std::filesystem::path& file, const std::string& content) {
     std::filesystem::create_directories(file.parent_path());
-    try {
-        WriteFileAtomically(file, content, 0600);
-    } catch (const AtomicFileError& e) {
-        throw std::system_error(e.code(), "The language override cannot be stored");
-    }
+    ConfinedFolder(file.parent_path()).WriteFile(file.filename().string(), content);
 }
 
 }  // namespace

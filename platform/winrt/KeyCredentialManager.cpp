@@ -19,9 +19,8 @@ bool KeyCredentialManager::IsSupported() {
         if (answerForTesting) return *answerForTesting;
     }
     auto profile = ReadMachineProfile();
-    if (!profile || !profile->is_object()) return false;
-    auto it = profile->find("windowsHello");
-    return it != profile->end() && it->is_boolean() && it->get<bool>();
+    const Json* hello = profile ? FindMember(*profile, "windowsHello") : nullptr;
+    return hello && hello->is_boolean() && hello->get<bool>();
 }
 
 std::future<bool> KeyCredentialManager::IsSupportedAsync() { return ThreadPool::Default().Run(&IsSupported); }

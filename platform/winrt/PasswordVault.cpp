@@ -17,7 +17,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/core/AtomicFile.h"
+#include "platform/core/ConfinedFolder.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/Environment.h"
 #include "platform/winrt/Package.h"
@@ -103,13 +103,11 @@ void LoadKey(const std::filesystem::path& file, Key& key) {
     MakePrivateFolder(file.parent_path());
     Wiped<Key> fresh;
     RandomBytes(fresh.value.data(), KeySize);
-    {
-        AtomicFile out(file, 0600);
-        out.Write(std::string_view(reinterpret_cast<const char*>(fresh.value.data()), KeySize));
-        if (out.CommitIfAbsent(file)) {
-            key = fresh.value;
-            return;
-        }
+    if (ConfinedFolder(file.parent_path())
+            .CreateFile(file.filename().string(),
+                        std::string_view(reinterpret_cast<const char*>(fresh.value.data()), KeySize), 0600)) {
+        key = fresh.value;
+        return;
     }
     if (!ReadKey(file, key)) throw std::runtime_error("The credential locker's key cannot be made.");
 }

@@ -17,21 +17,19 @@ std::string SmbiosInformation::SerialNumber() {
         auto profile = ReadMachineProfile();
         if (!profile) return "";
         const Json* system = &*profile;
-        for (const char* key : {"services", "SMBiosService", "structures", "1"}) {
-            if (!system->is_object() || !system->contains(key)) return "";
-            system = &(*system)[key];
-        }
-        if (!system->is_array() || system->empty() || !(*system)[0].is_object()) return "";
-        const Json& structure = (*system)[0];
-        auto data = structure.contains("data") && structure["data"].is_string()
-                        ? HexDecode(structure["data"].get_ref<const std::string&>())
-                        : std::nullopt;
+        for (const char* key : {"services", "SMBiosService", "structures", "1"})
+            if (!(system = FindMember(*system, key))) return "";
+        if (!system->is_array() || system->empty()) return "";
+        const Json& structure = system->front();
+        const Json* hex = FindMember(structure, "data");
+        auto data = hex && hex->is_string() ? HexDecode(hex->get_ref<const std::string&>()) : std::nullopt;
         if (!data || data->size() <= SerialNumberOffset) return "";
         const auto number = static_cast<unsigned char>((*data)[SerialNumberOffset]);
-        const Json strings = structure.value("strings", Json::array());
-        if (number == 0 || !strings.is_array() || number > strings.size() || !strings[number - 1u].is_string())
+        const Json* strings = FindMember(structure, "strings");
+        if (number == 0 || !strings || !strings->is_array() || number > strings->size() ||
+            !strings->at(number - 1u).is_string())
             return "";
-        return strings[number - 1u].get<std::string>();
+        return strings->at(number - 1u).get<std::string>();
     } catch (const std::exception&) {
         return "";
     }

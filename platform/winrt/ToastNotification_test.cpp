@@ -34,6 +34,16 @@ TEST(XmlDocument, RejectsTextThatIsNotOneWellFormedDocument) {
     }
 }
 
+TEST(XmlDocument, ManyAttributesAreCheckedForRepeatsInLinearTime) {
+    // 120,000 attributes took minutes when every pair was compared.
+    std::string attributes;
+    for (int i = 0; i < 120000; ++i) attributes += " a" + std::to_string(i) + "='v'";
+    XmlDocument d;
+    EXPECT_NO_THROW(d.LoadXml("<toast" + attributes + "><text x='1' y='2'/></toast>"));
+    EXPECT_THROW(d.LoadXml("<toast" + attributes + " a0='again'/>"), XmlLoadError);
+    EXPECT_THROW(d.LoadXml("<toast" + attributes + "><text x='1' y='2' x='3'/></toast>"), XmlLoadError);
+}
+
 TEST(XmlDocument, KeepsTheDocumentAndDoesNotExpandDeclaredEntities) {
     XmlDocument d;
     d.LoadXml(

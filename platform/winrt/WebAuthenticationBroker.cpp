@@ -49,20 +49,22 @@ WebAuthenticationStatus StatusOf(const std::string& text) {
 WebAuthenticationResult FromProfile(const std::string& request) {
     WebAuthenticationResult cancelled;
     auto profile = ReadMachineProfile();
-    if (!profile || !profile->is_object() || !profile->contains("webAuthentication")) return cancelled;
-    const Json& rules = (*profile)["webAuthentication"];
-    if (!rules.is_array()) throw BadRules("they are not a list");
-    for (const Json& rule : rules) {
-        if (!rule.is_object() || !rule.contains("requestPrefix") || !rule["requestPrefix"].is_string())
-            throw BadRules("a rule has no \"requestPrefix\" text");
-        if (!request.starts_with(rule["requestPrefix"].get_ref<const std::string&>())) continue;
+    const Json* rules = profile ? FindMember(*profile, "webAuthentication") : nullptr;
+    if (!rules) return cancelled;
+    if (!rules->is_array()) throw BadRules("they are not a list");
+    for (const Json& rule : *rules) {
+        const Json* prefix = FindMember(rule, "requestPrefix");
+        if (!prefix || !prefix->is_string()) throw BadRules("a rule has no \"requestPrefix\" text");
+        if (!request.starts_with(prefix->get_ref<const std::string&>())) continue;
         WebAuthenticationResult result;
-        result.ResponseStatus = StatusOf(rule.value("status", std::string("UserCancel")));
-        if (auto data = rule.find("responseData"); data != rule.end() && !data->is_null()) {
+        const Json* status = FindMember(rule, "status");
+        if (status && !status->is_string()) throw BadRules("a \"status\" is not a text");
+        result.ResponseStatus = status ? StatusOf(status->get<std::string>()) : WebAuthenticationStatus::UserCancel;
+        if (const Json* data = FindMember(rule, "responseData"); data && !data->is_null()) {
             if (!data->is_string()) throw BadRules("a \"responseData\" is not a text");
             result.ResponseData = data->get<std::string>();
         }
-        if (auto detail = rule.find("errorDetail"); detail != rule.end()) {
+        if (const Json* detail = FindMember(rule, "errorDetail")) {
             auto value = ReadInteger<std::uint32_t>(*detail);
             if (!value) throw BadRules("an \"errorDetail\" is not an unsigned 32-bit number");
             result.ResponseErrorDetail = *value;

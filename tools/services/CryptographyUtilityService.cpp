@@ -34,10 +34,10 @@ void Install(const ServiceContext& context) {
             if (!request || !request->is_object() || !request->value("information", Json()).is_string() ||
                 !request->value("configurationId", Json()).is_string())
                 return {CryptographyUtilityErrors::JsonParserError, std::nullopt};
-            auto configuration = configurations.find((*request)["configurationId"].get<std::string>());
+            auto configuration = configurations.find(request->at("configurationId").get<std::string>());
             if (configuration == configurations.end())
                 return {CryptographyUtilityErrors::ConfigurationIdNotSupportedError, std::nullopt};
-            auto plain = configuration->find((*request)["information"].get<std::string>());
+            auto plain = configuration->find(request->at("information").get<std::string>());
             if (plain == configuration->end())
                 return {CryptographyUtilityErrors::NotEnoughPartsAvailableError, std::nullopt};
             if (auto status = ProfileStatus(*plain)) return {*status, std::nullopt};

@@ -59,9 +59,11 @@ public:
             if (!it->is_string()) throw ProfileError("has a \"defaultConfig\" that is not a text");
             defaultConfig_ = it->get<std::string>();
         }
-        for (const auto& [name, picture] : data.value("icons", Json::object()).items()) {
-            auto bytes = picture.is_string() ? ::Velmo::Platform::Base64Decode(picture.get<std::string>())
-                                             : std::nullopt;
+        const Json icons = data.value("icons", Json::object());
+        if (!icons.is_object()) throw ProfileError("has \"icons\" that are not an object");
+        for (const auto& [name, picture] : icons.items()) {
+            auto bytes =
+                picture.is_string() ? ::Velmo::Platform::Base64Decode(picture.get<std::string>()) : std::nullopt;
             const bool plain = !name.empty() && name != "." && name != ".." &&
                                name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
             if (!plain || !bytes) throw ProfileError("has an icon that is not a plain name with a Base64 picture");

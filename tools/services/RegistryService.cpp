@@ -179,7 +179,7 @@ RegistryService::RegistryService(const Json& data) {
             if (!values.is_object()) BadProfile(Module, "key " + path + " is not an object of values");
             for (const auto& [name, entry] : values.items()) {
                 bool ok = ProfileStatus(entry).has_value() ||
-                          (entry.is_object() && entry.contains("dataType") && entry["dataType"].is_number_integer());
+                          (entry.is_object() && entry.contains("dataType") && entry.at("dataType").is_number_integer());
                 if (!ok) BadProfile(Module, "value " + name + " of key " + path + " has no \"dataType\"");
                 key->values.emplace_back(name, entry);
             }
@@ -239,7 +239,7 @@ std::string RegistryService::Expand(std::string_view text) const {
 
 Json RegistryService::ValueEntry(const Json& entry, bool expand) const {
     Json out = Json::object();
-    std::int32_t type = entry["dataType"].get<std::int32_t>();
+    std::int32_t type = entry.at("dataType").get<std::int32_t>();
     out["dataType"] = type;
     Json data = entry.value("valueData", Json());
     if (expand && type == REG_EXPAND_SZ && data.is_string()) data = Expand(data.get_ref<const std::string&>());

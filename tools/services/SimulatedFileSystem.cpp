@@ -128,10 +128,10 @@ Json DirectoryNode(const fs::path& local, const std::string& display, bool recur
 }  // namespace
 
 SimulatedFileSystem::SimulatedFileSystem(const Json& data, const fs::path& profileFolder) {
-    if (!data.is_object() || !data.contains("root") || !data["root"].is_string())
-        BadProfile(Module, "names no \"root\" folder");
+    const Json* root = ::Velmo::Platform::FindMember(data, "root");
+    if (!root || !root->is_string()) BadProfile(Module, "names no \"root\" folder");
     std::error_code ec;
-    root_ = fs::canonical(profileFolder / data["root"].get<std::string>(), ec);
+    root_ = fs::canonical(profileFolder / root->get<std::string>(), ec);
     if (ec || !fs::is_directory(root_)) BadProfile(Module, "\"root\" is not a folder");
     objects_ = Json::object();
     if (auto objects = data.find("objects"); objects != data.end()) {

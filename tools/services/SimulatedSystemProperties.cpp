@@ -115,7 +115,7 @@ std::vector<SimulatedSystemProperties::WakeUp> WakeUpsFor(const std::vector<Regi
         } catch (const std::exception&) {
             w.Delay = std::chrono::seconds(0);
         }
-        Json payload = r.Parameters.contains("payload") ? r.Parameters["payload"] : Json();
+        Json payload = r.Parameters.value("payload", Json());
         w.Message = Json::object();
         w.Message["message"] = payload.dump();
         out.push_back(std::move(w));
@@ -143,8 +143,9 @@ std::optional<Registration> ReadRegistration(const Kind& kind, const std::string
     if (!request) return std::nullopt;
     auto event = UInt(*request, kind.event);
     auto action = UInt(*request, kind.action);
-    if (!event || !action || !request->contains(kind.parameters)) return std::nullopt;
-    Registration r{*event, *action, (*request)[kind.parameters], std::nullopt};
+    const Json* parameters = ::Velmo::Platform::FindMember(*request, kind.parameters);
+    if (!event || !action || !parameters) return std::nullopt;
+    Registration r{*event, *action, *parameters, std::nullopt};
     if (&kind == &kAppPackage) r.PackageFamilyName = OptionalText(*request, "packageFamilyName");
     return r;
 }
@@ -247,9 +248,10 @@ void InstallHandlers(const StatePtr& state, Platform::NativeRpc::ServiceHost& ho
     });
     on(C::SetMcAfeeStubExecutedState, [](SimulatedSystemProperties::State& s, const std::string& message) {
         auto request = RequestObject(message);
-        if (!request || !request->contains("launched") || !(*request)["launched"].is_boolean()) return kBadJson;
+        const Json* launched = request ? ::Velmo::Platform::FindMember(*request, "launched") : nullptr;
+        if (!launched || !launched->is_boolean()) return kBadJson;
         std::lock_guard lock(s.mutex);
-        s.stubExecuted = (*request)["launched"].get<bool>();
+        s.stubExecuted = launched->get<bool>();
         return Answer(0, "result");
     });
     on(C::RegisterPowerEvent,

@@ -62,9 +62,9 @@ SmbiosService::SmbiosService(const Json& data) {
         if (!entries.is_array()) BadProfile(Module, "type " + name + " is not an array of structures");
         t.instances.reserve(entries.size());
         for (const Json& entry : entries) {
-            auto bytes = entry.is_object() && entry.contains("data") && entry["data"].is_string()
-                             ? ::Velmo::Platform::HexDecode(entry["data"].get_ref<const std::string&>())
-                             : std::optional<std::string>();
+            const Json* hex = ::Velmo::Platform::FindMember(entry, "data");
+            auto bytes =
+                hex && hex->is_string() ? ::Velmo::Platform::HexDecode(hex->get_ref<const std::string&>()) : std::optional<std::string>();
             if (!bytes || bytes->size() > 251)
                 BadProfile(Module, "a structure of type " + name + " has no hexadecimal \"data\"");
             Structure s;
@@ -75,8 +75,8 @@ SmbiosService::SmbiosService(const Json& data) {
                 s.strings.push_back(text.get<std::string>());
             }
             std::optional<std::uint32_t> handle;
-            if (entry.contains("handle")) {
-                handle = ::Velmo::Platform::ReadInteger<std::uint16_t>(entry["handle"]);
+            if (const Json* given = ::Velmo::Platform::FindMember(entry, "handle")) {
+                handle = ::Velmo::Platform::ReadInteger<std::uint16_t>(*given);
                 if (!handle || !handles.insert(*handle).second)
                     BadProfile(Module, "a structure of type " + name + " has a bad handle");
             }

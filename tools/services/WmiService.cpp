@@ -140,11 +140,11 @@ WmiService::WmiService(const Json& data) {
         biosCommands_.push_back(entry);
     }
     for (const Json& event : data.value("biosEvents", Json::array())) {
-        if (!event.is_object() || !event.contains("eventId") || !event["eventId"].is_number_integer())
+        if (!event.is_object() || !event.contains("eventId") || !event.at("eventId").is_number_integer())
             BadProfile(Module, "has a BIOS event without an \"eventId\"");
-        biosEvents_.push_back(Json{{"eventId", event["eventId"]}, {"eventData", event.value("eventData", Json())}});
+        biosEvents_.push_back(Json{{"eventId", event.at("eventId")}, {"eventData", event.value("eventData", Json())}});
     }
-    if (data.contains("bios")) bios_ = std::make_unique<SimulatedBios>(data["bios"]);
+    if (const Json* bios = ::Velmo::Platform::FindMember(data, "bios")) bios_ = std::make_unique<SimulatedBios>(*bios);
 }
 
 WmiService::~WmiService() { StopListening(); }
@@ -174,9 +174,9 @@ ServiceReply WmiService::ExecuteBiosCommand(const Json& request) {
     std::string data;
     bool answered = false;
     for (const Json& entry : biosCommands_) {
-        if (entry["command"] != *command || entry["commandType"] != *commandType) continue;
-        if (auto status = ProfileStatus(entry["returnCode"])) return StatusReply(*status);
-        code = entry["returnCode"].get<std::int32_t>();
+        if (entry.at("command") != *command || entry.at("commandType") != *commandType) continue;
+        if (auto status = ProfileStatus(entry.at("returnCode"))) return StatusReply(*status);
+        code = entry.at("returnCode").get<std::int32_t>();
         data = *::Velmo::Platform::Base64Decode(entry.value("returnData", std::string()));
         answered = true;
         break;
@@ -261,7 +261,7 @@ ServiceReply WmiService::SetBiosDefaults() {
                 if (!IsBiosSetting(instance)) continue;
                 const auto& name = PropertyOf(instance, "Name")->get_ref<const std::string&>();
                 for (const Json& d : defaults_)
-                    if (d["Name"] == name) *SettingValueOf(instance) = d["Value"];
+                    if (d.at("Name") == name) *SettingValueOf(instance) = d.at("Value");
             }
     }
     return ResultReply(0);
@@ -301,7 +301,7 @@ ServiceReply WmiService::Listen(const Json& request, const NativeRpc::ProgressSi
     if (*filter < 0 || *filter > 0xFFFF) return StatusReply(Errors::BiosWmiFilterEventInvalidError);
     auto listener = std::make_shared<Listener>(Listener{*filter, progress});
     for (const Json& event : biosEvents_)
-        if (listener->Passes(event["eventId"].get<std::int32_t>())) progress(event.dump());
+        if (listener->Passes(event.at("eventId").get<std::int32_t>())) progress(event.dump());
     std::unique_lock lock(listenMutex_);
     listeners_.push_back(listener);
     listenChanged_.notify_all();

@@ -86,12 +86,12 @@ protected:
         std::vector<SentCommand> sent;
         for (const auto& c : Commands()) {
             if (c.Module != Wmi || c.Command != 2) continue;
-            Json r = ParseJson(c.Message);
-            SentCommand s{r["command"].get<std::int32_t>(), r["commandType"].get<std::int32_t>(),
-                          r["inputDataSize"].get<std::int32_t>(), std::nullopt,
-                          r["returnDataSize"].get<std::int32_t>()};
-            if (r["inputData"].is_string()) {
-                auto bytes = ::Velmo::Platform::Base64Decode(r["inputData"].get<std::string>());
+            const Json r = ParseJson(c.Message);
+            SentCommand s{r.at("command").get<std::int32_t>(), r.at("commandType").get<std::int32_t>(),
+                          r.at("inputDataSize").get<std::int32_t>(), std::nullopt,
+                          r.at("returnDataSize").get<std::int32_t>()};
+            if (const Json* input = ::Velmo::Platform::FindMember(r, "inputData"); input && input->is_string()) {
+                auto bytes = ::Velmo::Platform::Base64Decode(input->get<std::string>());
                 s.input = Bytes(bytes->begin(), bytes->end());
             }
             sent.push_back(std::move(s));
@@ -110,9 +110,9 @@ protected:
 
 private:
     ServiceReply AnswerBios(const std::string& message) {
-        Json r = ParseJson(message);
+        const Json r = ParseJson(message);
         std::lock_guard lock(mutex_);
-        auto it = table_.find({r["command"].get<std::int32_t>(), r["commandType"].get<std::int32_t>()});
+        auto it = table_.find({r.at("command").get<std::int32_t>(), r.at("commandType").get<std::int32_t>()});
         std::int32_t code = it == table_.end() ? 1 : it->second.first;
         Bytes data = it == table_.end() ? Bytes{} : it->second.second;
         if (everyCode_) code = *everyCode_;
