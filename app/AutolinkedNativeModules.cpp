@@ -17,6 +17,8 @@
 #include "framework/settings/RNFileSystemModule.h"
 #include "framework/toast/ToastModule.h"
 #include "framework/upgrade/UpgradeModule.h"
+#include "modules/auth/AuthModule.h"
+#include "modules/auth/LegacyAuthModule.h"
 #include "modules/cryptography/CryptographyUtilityModule.h"
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
@@ -55,7 +57,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 22 */ &AF::ES::Smbios::MakeReactPackageProvider,
     /* 23 */ &AF::ES::SysProp::MakeReactPackageProvider,
     /* 24 */ &AppFramework::NetInfo::MakeReactPackageProvider,
-    /* 25 */ "QX.AppFramework.Auth.Legacy.ReactPackageProvider",
+    /* 25 */ &AppFramework::Auth::Legacy::MakeReactPackageProvider,
     /* 26 */ &AppFramework::Localization::MakeReactPackageProvider,
     /* 27 */ &AudioControl::MakeReactPackageProvider,
     /* 28 */ &AppFramework::Hotkey::MakeReactPackageProvider,
@@ -64,7 +66,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 31 */ "ReactNativeCameraCPP.ReactPackageProvider",
     /* 32 */ &AppFramework::Toast::MakeReactPackageProvider,
     /* 33 */ &AF::ES::CryptographyUtility::MakeReactPackageProvider,
-    /* 34 */ "QX.AppFramework.Auth.ReactPackageProvider",
+    /* 34 */ &AppFramework::Auth::MakeReactPackageProvider,
     /* 35 */ "QX.AF.ES.Global.ReactPackageProvider",
     /* 36 */ &AppFramework::Audio::MakeReactPackageProvider,
     /* 37 */ "QX.AF.ES.Registration.ReactPackageProvider",
