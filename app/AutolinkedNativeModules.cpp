@@ -23,6 +23,7 @@
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
 #include "modules/hotkey/HotkeyModule.h"
+#include "modules/smartexperiences/SmartExperiencesModule.h"
 #include "modules/smbios/SmbiosModule.h"
 #include "modules/systemproperties/SystemPropertiesModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
@@ -76,7 +77,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 41 */ "QX.AF.ES.NetworkBooster.ReactPackageProvider",
     /* 42 */ &AppFramework::Notifications::MakeReactPackageProvider,
     /* 43 */ "RNPermissions.ReactPackageProvider",
-    /* 44 */ "QX.SmartExperiences.ReactPackageProvider",
+    /* 44 */ &SmartExperiences::MakeReactPackageProvider,
 }};
 // clang-format on
 }  // namespace
