@@ -95,6 +95,12 @@ TEST_F(SimulatedKeyServiceTest, TheIconsGoIntoTheFolderItIsToldOnlyWhenItIsTheUs
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arena), {}), "icon");
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "outside")) << "not through the link";
 
+    for (const char* bad : {R"({"../x.png": "aWNvbg=="})", R"({"a.png": "not base64!"})", R"(["a.png"])"})
+        EXPECT_THROW(
+            ServiceSimulator(ParseJson(std::string(R"({"services": {"HotKeyService": {"icons": )") + bad + "}}}")),
+            std::invalid_argument)
+            << bad;
+
     std::filesystem::create_directory(dir.Path() / "real");
     std::filesystem::create_directory_symlink(dir.Path() / "real", dir.Path() / "linked");
     EXPECT_EQ(tell(dir.Path() / "linked"), 0);
