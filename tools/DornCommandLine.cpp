@@ -8,6 +8,7 @@
 
 #include "bridge/RpcClient.h"
 #include "bridge/sdks/dorn/BatteryEvent.h"
+#include "bridge/sdks/dorn/BatteryTestLog.h"
 #include "bridge/sdks/dorn/Diagnostics.h"
 #include "bridge/sdks/dorn/DornSdkHelper.h"
 #include "bridge/sdks/dorn/HotKeys.h"
@@ -58,6 +59,12 @@ std::optional<std::int32_t> ParseInt(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint8_t> ParseIndex(std::string_view text) {
+    auto value = ParseInt(text);
+    if (!value || *value < 0 || *value > 0xFF) return std::nullopt;
+    return static_cast<std::uint8_t>(*value);
+}
+
 std::optional<bool> ParseBool(std::string_view text) {
     if (text == "true") return true;
     if (text == "false") return false;
@@ -77,6 +84,52 @@ Json ToJson(const USBTypeCInfo& i) {
                 {"DisplayPortLaneX4Support", i.DisplayPortLaneX4Support},
                 {"MaxUpstreamPower", i.MaxUpstreamPower},
                 {"MaxDownstreamPower", i.MaxDownstreamPower}};
+}
+Json ToJson(const Dorn::Helper::QXBatteryResults& r) {
+    return Json{{"deviceInstance", r.deviceInstance},
+                {"uiOverallTestResult", r.uiOverallTestResult},
+                {"uiLogicTestResult", r.uiLogicTestResult},
+                {"uiChargeTestResult", r.uiChargeTestResult}};
+}
+Json ToJson(const Dorn::Helper::QXBatteryProperties& p) {
+    return Json{{"DesignCapacity", p.DesignCapacity},
+                {"FullChargeCapacity", p.FullChargeCapacity},
+                {"RemainingCapacity", p.RemainingCapacity},
+                {"MaxError", p.MaxError},
+                {"CycleCount", p.CycleCount},
+                {"Temperature", p.Temperature},
+                {"Voltage", p.Voltage},
+                {"Current", p.Current},
+                {"DesignVoltage", p.DesignVoltage},
+                {"StatusWord", p.StatusWord},
+                {"CellVoltage1", p.CellVoltage1},
+                {"CellVoltage2", p.CellVoltage2},
+                {"CellVoltage3", p.CellVoltage3},
+                {"CellVoltage4", p.CellVoltage4},
+                {"Manufacturer", p.Manufacturer},
+                {"SerialNumber", p.SerialNumber},
+                {"CTLabel", p.CTLabel}};
+}
+Json ToJson(const Dorn::Helper::QXBatteryVariables& v) {
+    return Json{{"BatteryIndex", v.BatteryIndex},
+                {"WarrantyLength", v.WarrantyLength},
+                {"CalibrationType", v.CalibrationType},
+                {"SystemBatterySupport", v.SystemBatterySupport},
+                {"BatteryCount", v.BatteryCount},
+                {"ChargeControlSupported", static_cast<std::int32_t>(v.ChargeControlSupported)},
+                {"ACPowerOn", v.ACPowerOn},
+                {"ChargeTempOk", v.ChargeTempOk},
+                {"ChargeTest", v.ChargeTest},
+                {"ChargeCapacity", v.ChargeCapacity},
+                {"TempAlarm", v.TempAlarm},
+                {"DeepDischarge", v.DeepDischarge},
+                {"FullCharge", v.FullCharge},
+                {"FullChargeStatus", v.FullChargeStatus},
+                {"ACAdapterOK", v.ACAdapterOK},
+                {"BatteryCharge", v.BatteryCharge},
+                {"DesignCycleCount", v.DesignCycleCount},
+                {"LowVoltageDisable", v.LowVoltageDisable},
+                {"AdaptiveBatteryOptimizer", v.AdaptiveBatteryOptimizer}};
 }
 template <class V>
 Json ToJson(const V& v) {
@@ -111,6 +164,24 @@ const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations = {
         Read<std::string>("Diagnostics.GetWarranty", &Diagnostics::GetWarranty),
         Write("Diagnostics.SetWarranty", "TEXT", &Diagnostics::SetWarranty, AsText),
+        {"Diagnostics.GetBatteryTest",
+         {"INDEX"},
+         [](const Args& args) -> std::optional<Outcome> {
+             auto index = ParseIndex(args[0]);
+             if (!index) return std::nullopt;
+             Dorn::Helper::QXBatteryResults results;
+             Dorn::Helper::QXBatteryProperties properties;
+             Dorn::Helper::QXBatteryVariables variables;
+             bool result = Diagnostics().GetBatteryTest(*index, results, properties, variables);
+             Json log;  // null when the process has no log folder
+             try {
+                 log = Dorn::Helper::BatteryTestLog::Path().string();
+             } catch (const std::exception&) {}
+             return Outcome{result, Json{{"BatteryResults", ToJson(results)},
+                                         {"BatteryProperties", ToJson(properties)},
+                                         {"BatteryVariables", ToJson(variables)},
+                                         {"log", log}}};
+         }},
         Read<std::uint64_t>("Diagnostics.GetBatteryChargeControl", &Diagnostics::GetBatteryChargeControl),
         Write("Diagnostics.SetBatteryChargeControl", "WORD", &Diagnostics::SetBatteryChargeControl, ParseWord),
         Read<std::uint64_t>("Diagnostics.GetBatteryChargeControlOverride",

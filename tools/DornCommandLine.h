@@ -6,8 +6,10 @@
 //   velmo-dorn listen battery|privacy     prints {"data":...} for each event until standard input closes,
 //                                         then unregisters
 //
-// Arguments: WORD decimal or 0x-hexadecimal (64 bits), N a decimal 32-bit integer, BOOL true or false,
-// TEXT and XML as they stand. `velmo-dorn` alone lists the operations.
+// Arguments: WORD decimal or 0x-hexadecimal (64 bits), N a decimal 32-bit integer, INDEX a battery index
+// 0 to 255, BOOL true or false, TEXT and XML as they stand. `velmo-dorn` alone lists the operations.
+// Diagnostics.GetBatteryTest prints the three records and the path of the battery test log it appended to
+// as its value; it takes the test's 10 seconds.
 #include <istream>
 #include <ostream>
 #include <string>

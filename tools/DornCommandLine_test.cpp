@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "bridge/sdks/dorn/BatteryTestLog.h"
 #include "bridge/sdks/dorn/DornTestSupport.h"
+#include "platform/winrt/ApplicationData.h"
+#include "platform/winrt/PowerSupply.h"
+#include "testing/TestSupport.h"
 #include "tools/services/ServiceTestSupport.h"
 #include "tools/services/WmiService.h"
 
@@ -85,6 +91,8 @@ TEST_F(DornCommandLineTest, UnknownOperationsAndBadArgumentsShowTheUsage) {
                                                  {"HotKeys.SetSingleScanCode", "x"},
                                                  {"PowerControl.SetFastCharge", "yes"},
                                                  {"HotKeys.GetLastHotKey", "1"},
+                                                 {"Diagnostics.GetBatteryTest"},
+                                                 {"Diagnostics.GetBatteryTest", "256"},
                                                  {"listen"},
                                                  {"listen", "thermal"}}) {
         auto run = Dorn(args);
@@ -94,6 +102,49 @@ TEST_F(DornCommandLineTest, UnknownOperationsAndBadArgumentsShowTheUsage) {
     }
     EXPECT_THAT(Dorn({}).err, ::testing::HasSubstr("  PowerControl.SetBatterySwitchThreshold N\n"));
     EXPECT_TRUE(simulator->Host().Commands().empty());
+}
+
+TEST(DornBatteryTest, TheSampleMachinesBatteryTestPrintsItsRecordsAndAppendsToTheLog) {
+    ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder;
+    std::filesystem::path file = VELMO_SAMPLE_PROFILE;
+    ServiceSimulator simulator(ServiceSimulator::ReadProfile(file), file.parent_path());
+    simulator.Start();
+    Velmo::Testing::TempDir data;
+    Velmo::Testing::EnvVar dataDir("VELMO_DATA_DIR", data.Str());
+    Platform::WinRT::ApplicationData::ResetForTesting();
+    Platform::WinRT::PowerSupplyClass::SetStatus(Platform::WinRT::PowerSupplyStatus::Adequate);
+    Platform::WinRT::PowerSupplyClass::SetBatteryCount(1);
+    Velmo::Testing::ManualClockScope clock;
+
+    std::optional<Tools::Run> run;
+    std::thread cli([&] { run = Dorn({"Diagnostics.GetBatteryTest", "0"}); });
+    ASSERT_TRUE(clock->WaitForPending(1, std::chrono::seconds(60)));  // the 10 seconds between the reads
+    clock->Advance(std::chrono::seconds(10));
+    cli.join();
+
+    const std::string logPath = Qx::Bridge::Client::SDKs::DornSDK::Helper::BatteryTestLog::Path().string();
+    EXPECT_EQ(run->exit, DornExitTrue);
+    Json line = ParseJson(run->out);
+    EXPECT_EQ(line["result"], true);
+    EXPECT_EQ(
+        line["value"]["BatteryResults"],
+        ParseJson(R"({"deviceInstance":0,"uiOverallTestResult":0,"uiLogicTestResult":0,"uiChargeTestResult":255})"));
+    EXPECT_EQ(line["value"]["BatteryProperties"]["Manufacturer"], "231-5SA");
+    EXPECT_EQ(line["value"]["BatteryVariables"]["ChargeTest"], false);
+    EXPECT_EQ(line["value"]["BatteryVariables"]["AdaptiveBatteryOptimizer"], "Enabled\\Activated");
+    EXPECT_EQ(line["value"]["log"], logPath);
+    std::ifstream in(logPath);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_THAT(log.str(), ::testing::HasSubstr(": FamilyType: 2 - Family Consumer Notebook.\n"));
+    EXPECT_THAT(log.str(), ::testing::HasSubstr(
+                               ": Current is 0[mA] and Battery range between 46 and 89 percent detected on CNB.\n"));
+    EXPECT_THAT(log.str(), ::testing::EndsWith(": SystemBatterySupport: 1\n"));
+
+    Platform::WinRT::PowerSupplyClass::Reset();
+    Platform::WinRT::ApplicationData::ResetForTesting();
+    Qx::Bridge::Client::RpcClient::GetClientForEndpoint(Qx::Bridge::Client::RpcClient::SysInfoEndpoint)
+        ->CloseConnection();
 }
 
 // An input that ends when the test says so, and an output whose lines the test can wait for.

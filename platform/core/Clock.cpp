@@ -106,7 +106,9 @@ WallTime ManualClock::WallNow() const {
 
 Clock::TimerId ManualClock::ScheduleAt(SteadyTime due, std::function<void()> fn) {
     std::lock_guard lock(mutex_);
-    return due_.Add(due, std::move(fn));
+    auto id = due_.Add(due, std::move(fn));
+    scheduled_.notify_all();
+    return id;
 }
 
 bool ManualClock::Cancel(TimerId id) {
@@ -140,6 +142,11 @@ void ManualClock::SetWallTime(WallTime wall) {
 std::size_t ManualClock::PendingCount() const {
     std::lock_guard lock(mutex_);
     return due_.Size();
+}
+
+bool ManualClock::WaitForPending(std::size_t count, std::chrono::milliseconds realTimeout) const {
+    std::unique_lock lock(mutex_);
+    return scheduled_.wait_for(lock, realTimeout, [&] { return due_.Size() >= count; });
 }
 
 Timer::Timer(Clock& clock, Duration delay, std::function<void()> fn)

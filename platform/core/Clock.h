@@ -2,6 +2,7 @@
 // Injectable time source. Everything that waits (response timers, suspension holds, auto-launch waits)
 // schedules its continuation on a Clock instead of parking a thread, so tests drive time with ManualClock.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,9 +62,13 @@ public:
     void Advance(Duration by);
     void SetWallTime(WallTime wall);
     std::size_t PendingCount() const;
+    // Blocks until at least `count` callbacks are pending or `realTimeout` of real time has passed; true in
+    // the first case. For tests whose code under test waits on this clock on another thread.
+    bool WaitForPending(std::size_t count, std::chrono::milliseconds realTimeout) const;
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable scheduled_;
     SteadyTime now_;
     WallTime wall_;
     ClockInternal::DueList due_;

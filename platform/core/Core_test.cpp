@@ -46,6 +46,17 @@ TEST(ManualClock, WallTimeMovesWithSteadyTime) {
     EXPECT_EQ(clock.WallNow() - wall, 90s);
 }
 
+TEST(ManualClock, WaitForPendingReturnsOnceAnotherThreadScheduled) {
+    ManualClock clock;
+    EXPECT_FALSE(clock.WaitForPending(1, 0ms));
+    std::promise<void> fired;
+    std::thread waiter([&] { clock.ScheduleAfter(10s, [&] { fired.set_value(); }); });
+    EXPECT_TRUE(clock.WaitForPending(1, 60s));
+    clock.Advance(10s);
+    fired.get_future().get();
+    waiter.join();
+}
+
 TEST(Timer, CancelPreventsTheCallbackOnceAndOnlyBeforeItRuns) {
     ManualClock clock;
     int ran = 0;
@@ -263,6 +274,8 @@ TEST(TextForms, SlotsAndCaseFolding) {
                                "STRASSE"));
     EXPECT_FALSE(Text::EqualsIgnoreCase("a", "b"));
     EXPECT_TRUE(Text::EqualsIgnoreCase("oobe_COMPLETED", "OOBE_completed"));
+    // Invariant upper case: "i" is "I" whatever the culture; letters beyond ASCII are upper-cased too.
+    EXPECT_EQ(Text::UpperInvariant("pellix 1d4c_\xC3\xA9"), "PELLIX 1D4C_\xC3\x89");
 }
 
 TEST(TextForms, TimeOfDayIsTwoDigitTwentyFourHour) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
@@ -122,7 +123,44 @@ std::string OffsetText(std::chrono::minutes offset) {
     return fmt::format("{}{:02}:{:02}", sign, total / 60, total % 60);
 }
 
+// The culture's AM and PM designators, read once per thread and culture.
+const std::pair<std::string, std::string>& DesignatorsOf(std::string_view culture) {
+    thread_local std::map<std::string, std::pair<std::string, std::string>, std::less<>> designators;
+    auto it = designators.find(culture);
+    if (it != designators.end()) return it->second;
+    std::pair<std::string, std::string> pair{"AM", "PM"};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DateFormatSymbols symbols(LocaleOf(culture), status);
+    int32_t count = 0;
+    const icu::UnicodeString* texts = U_SUCCESS(status) ? symbols.getAmPmStrings(count) : nullptr;
+    if (texts && count >= 2) {
+        pair.first.clear();
+        pair.second.clear();
+        texts[0].toUTF8String(pair.first);
+        texts[1].toUTF8String(pair.second);
+    }
+    return designators.emplace(std::string(culture), std::move(pair)).first->second;
+}
+
 }  // namespace
+
+std::string DateTimeWithDesignator(const DateTimeOffset& value, std::string_view culture) {
+    using namespace std::chrono;
+    const auto local = floor<seconds>(value.UtcTime + value.Offset);
+    const auto day = floor<days>(local);
+    const year_month_day date{day};
+    const hh_mm_ss time{local - day};
+    const auto hour = time.hours().count();
+    const auto& designators = DesignatorsOf(culture);
+    return fmt::format("{:04}-{:02}-{:02} {}:{:02}:{:02} {}", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                       hour % 12 == 0 ? 12 : hour % 12, time.minutes().count(), time.seconds().count(),
+                       hour < 12 ? designators.first : designators.second);
+}
+
+std::string DateTimeWithDesignator(const DateTimeOffset& value) {
+    return DateTimeWithDesignator(value, CurrentCultureName());
+}
 
 std::string DateTimeWithOffset(const DateTimeOffset& value, std::string_view culture) {
     return Format(value, FormatterFor(culture, Form::DateTime)) + " " + OffsetText(value.Offset);

@@ -28,5 +28,10 @@ std::string DateTimeWithOffset(const DateTimeOffset& value, std::string_view cul
 std::string ShortDate(const DateTimeOffset& value);
 std::string ShortDate(const DateTimeOffset& value, std::string_view culture);
 
+// "yyyy-MM-dd h:mm:ss tt" of the local time at the value's offset: ASCII digits, the hour on the 12-hour
+// clock without a leading zero, and the culture's AM/PM designator; en-US: "2026-12-21 1:05:09 PM".
+std::string DateTimeWithDesignator(const DateTimeOffset& value);
+std::string DateTimeWithDesignator(const DateTimeOffset& value, std::string_view culture);
+
 }  // namespace Text
 }  // namespace Velmo::Platform

@@ -119,6 +119,13 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
+std::string UpperInvariant(std::string_view s) {
+    auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    std::string out;
+    text.toUpper(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
 std::string FormatSlots(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size());

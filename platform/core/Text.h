@@ -28,6 +28,8 @@ inline bool EqualsOrdinal(std::string_view a, std::string_view b) { return a == 
 
 // ASCII lower case, for protocol tokens that are known to be ASCII.
 std::string AsciiLower(std::string_view s);
+// Upper case by the invariant culture's rules (no culture's special cases, such as the Turkish dotted I).
+std::string UpperInvariant(std::string_view s);
 
 // Fills "{0}", "{1}", ... slots of a system message text with the given arguments.
 std::string FormatSlots(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -43,6 +43,14 @@ TEST(DateTimeText, GermanUsesItsOwnPatterns) {
     EXPECT_EQ(Text::ShortDate(v, "de-DE"), "21.12.2026");
 }
 
+TEST(DateTimeText, SortableDateWithTwelveHourTimeAndTheCulturesDesignator) {
+    EXPECT_EQ(Text::DateTimeWithDesignator(At(2026y / 12 / 21, 13h + 5min + 9s), "en-US"), "2026-12-21 1:05:09 PM");
+    EXPECT_EQ(Text::DateTimeWithDesignator(At(2026y / 1 / 2, 0h), "en-US"), "2026-01-02 12:00:00 AM");
+    EXPECT_EQ(Text::DateTimeWithDesignator(At(2026y / 7 / 4, 12h + 7s, 5h + 30min), "en-US"), "2026-07-04 12:00:07 PM");
+    // The designator is the culture's; the digits and the separators are not.
+    EXPECT_EQ(Text::DateTimeWithDesignator(At(2026y / 12 / 21, 9h), "ko-KR"), "2026-12-21 9:00:00 \uC624\uC804");
+}
+
 TEST(DateTimeText, DefaultIsTheCurrentCulture) {
     auto v = At(2026y / 12 / 21, 13h + 5min + 9s);
     {

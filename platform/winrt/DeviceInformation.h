@@ -1,8 +1,10 @@
 #pragma once
-// Device enumeration, for the one device class the application asks about: video capture devices.
-// The devices come from VideoCaptureDevices (empty on a machine without cameras).
+// Device enumeration, for the device classes the application asks about: video capture devices (from
+// VideoCaptureDevices, empty on a machine without cameras) and, by selector, batteries (PowerSupply.h).
+#include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmo::Platform::WinRT {
@@ -27,6 +29,10 @@ public:
 
     // Every device of the class, in enumeration order (blocking; callers run it on the pool).
     static std::vector<DeviceInformation> FindAll(DeviceClass deviceClass);
+    // Every device the selector selects (Battery::GetDeviceSelector); throws std::invalid_argument for a
+    // selector it does not know. FindAll is the blocking core, FindAllAsync runs it on the pool.
+    static std::vector<DeviceInformation> FindAll(std::string_view selector);
+    static std::future<std::vector<DeviceInformation>> FindAllAsync(std::string selector);
 
 private:
     std::string id_;

@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/winrt/MediaCapture.h"
 #include "platform/winrt/NetworkInterface.h"
+#include "platform/winrt/PowerSupply.h"
 #include "platform/winrt/StoreContext.h"
 #include "platform/winrt/VideoCaptureDevices.h"
 #include "platform/winrt/WindowsPrincipal.h"
+#include "testing/TestSupport.h"
 
 using namespace Velmo::Platform::WinRT;
 
@@ -136,3 +140,82 @@ TEST(StoreContext, ReportsWhatTheStoreSaysNothingByDefault) {
     StoreContext::ResetForTesting();
     EXPECT_TRUE(context->GetAppAndOptionalStorePackageUpdates().empty());
 }
+
+namespace {
+
+using Velmo::Testing::EnvVar;
+using Velmo::Testing::TempDir;
+
+// A power-supply class folder made by hand, read instead of the machine's for the test's life.
+class PowerSupplyFolder : public ::testing::Test {
+protected:
+    PowerSupplyFolder() { PowerSupplyClass::SetRoot(root.Path()); }
+    ~PowerSupplyFolder() override { PowerSupplyClass::Reset(); }
+
+    void Supply(const std::string& name, std::initializer_list<std::pair<const char*, const char*>> attributes) {
+        std::filesystem::create_directories(root.Path() / name);
+        for (auto [attribute, value] : attributes) std::ofstream(root.Path() / name / attribute) << value << "\n";
+    }
+    static std::vector<std::string> Names(const std::vector<DeviceInformation>& devices) {
+        std::vector<std::string> names;
+        for (const auto& d : devices) names.push_back(d.Name());
+        return names;
+    }
+
+    TempDir root;
+    EnvVar noCount{PowerSupplyClass::BatteryCountVariable, std::nullopt};
+    EnvVar noStatus{PowerSupplyClass::PowerSupplyVariable, std::nullopt};
+};
+
+TEST_F(PowerSupplyFolder, TheBatterySelectorFindsTheSystemBatteriesInNameOrder) {
+    Supply("BAT1", {{"type", "Battery"}, {"scope", "System"}});
+    Supply("BAT0", {{"type", "Battery"}});
+    Supply("hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}});  // a mouse's
+    Supply("AC", {{"type", "Mains"}, {"online", "1"}});
+    auto found = DeviceInformation::FindAllAsync(Battery::GetDeviceSelector()).get();
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"BAT0", "BAT1"}));
+    EXPECT_EQ(found[0].Id(), (root.Path() / "BAT0").string());
+    EXPECT_THROW(DeviceInformation::FindAll("System.Devices.DeviceClass:=\"Printer\""), std::invalid_argument);
+}
+
+TEST_F(PowerSupplyFolder, TheBatteryCountIsTheControlsThenTheEnvironmentsThenTheFolders) {
+    Supply("BAT0", {{"type", "Battery"}});
+    const auto selector = Battery::GetDeviceSelector();
+    {
+        EnvVar count(PowerSupplyClass::BatteryCountVariable, "3");
+        EXPECT_EQ(DeviceInformation::FindAll(selector).size(), 3u);
+        PowerSupplyClass::SetBatteryCount(0);
+        EXPECT_TRUE(DeviceInformation::FindAll(selector).empty());
+        PowerSupplyClass::SetBatteryCount(std::nullopt);
+    }
+    EXPECT_EQ(DeviceInformation::FindAll(selector).size(), 1u);
+    EnvVar bad(PowerSupplyClass::BatteryCountVariable, "two");
+    EXPECT_THROW(DeviceInformation::FindAllAsync(selector).get(), std::invalid_argument);
+}
+
+TEST_F(PowerSupplyFolder, MainsOrUsbOnlineIsAdequateNoneOnlineIsNotPresentNoSupplyIsAdequate) {
+    EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::Adequate);  // no supply at all
+    Supply("BAT0", {{"type", "Battery"}, {"online", "1"}});
+    EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::Adequate);  // a battery is not a supply
+    Supply("AC", {{"type", "Mains"}, {"online", "0"}});
+    Supply("ucsi-source-psy-1", {{"type", "USB"}, {"online", "0"}});
+    EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::NotPresent);
+    Supply("ucsi-source-psy-1", {{"type", "USB"}, {"online", "1"}});
+    EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::Adequate);
+}
+
+TEST_F(PowerSupplyFolder, TheStatusIsTheControlsThenTheEnvironmentsThenTheFolders) {
+    Supply("AC", {{"type", "Mains"}, {"online", "1"}});
+    {
+        EnvVar status(PowerSupplyClass::PowerSupplyVariable, "notpresent");
+        EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::NotPresent);
+        PowerSupplyClass::SetStatus(PowerSupplyStatus::Inadequate);
+        EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::Inadequate);
+        PowerSupplyClass::SetStatus(std::nullopt);
+    }
+    EXPECT_EQ(PowerManager::PowerSupplyStatus(), PowerSupplyStatus::Adequate);
+    EnvVar bad(PowerSupplyClass::PowerSupplyVariable, "on");
+    EXPECT_THROW(PowerManager::PowerSupplyStatus(), std::invalid_argument);
+}
+
+}  // namespace
