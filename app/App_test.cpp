@@ -133,7 +133,12 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "SystemPropertiesModule",
                                               "CryptographyUtilityModule",
                                               "WMIModule",
-                                              "DornModule"}));
+                                              "DornModule",
+                                              "LauncherModule",
+                                              "VendorRpcModule",
+                                              "GlobalModule",
+                                              "RegistrationModule",
+                                              "NetworkBoosterModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

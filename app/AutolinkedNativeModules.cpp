@@ -22,12 +22,18 @@
 #include "modules/cryptography/CryptographyUtilityModule.h"
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
+#include "modules/global/GlobalModule.h"
 #include "modules/hotkey/HotkeyModule.h"
+#include "modules/launcher/LauncherModule.h"
+#include "modules/networkbooster/NetworkBoosterModule.h"
+#include "modules/registration/RegistrationModule.h"
 #include "modules/smartexperiences/SmartExperiencesModule.h"
 #include "modules/smbios/SmbiosModule.h"
 #include "modules/systemproperties/SystemPropertiesModule.h"
+#include "modules/vendorrpc/VendorRpcModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "modules/wmi/WMIModule.h"
+#include "ui/tessal/ReactPackageProvider.h"
 
 namespace QX::Velmo {
 
@@ -41,7 +47,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  5 */ &AppFramework::Logging::MakeReactPackageProvider,
     /*  6 */ &AppFramework::AppService::MakeReactPackageProvider,
     /*  7 */ "ReactNativeAsyncStorage.ReactPackageProvider",
-    /*  8 */ "QX.ReactNativeTessal.ReactPackageProvider",
+    /*  8 */ &ReactNativeTessal::MakeReactPackageProvider,
     /*  9 */ &AppFramework::Logging::EtwTransport::MakeReactPackageProvider,
     /* 10 */ "RNLocalize.ReactPackageProvider",
     /* 11 */ &AppFramework::AppLifecycle::MakeReactPackageProvider,
@@ -50,10 +56,10 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 14 */ &AF::ES::WinReg::MakeReactPackageProvider,
     /* 15 */ "QX.AppFramework.Privacy.ReactPackageProvider",
     /* 16 */ &AppFramework::AppUpgrade::MakeReactPackageProvider,
-    /* 17 */ "QX.AF.ES.Launcher.ReactPackageProvider",
+    /* 17 */ &AF::ES::Launcher::MakeReactPackageProvider,
     /* 18 */ &AF::ES::FileSystem::MakeReactPackageProvider,
     /* 19 */ &AppFramework::DeviceInfo::MakeReactPackageProvider,
-    /* 20 */ "QX.AppFramework.VendorRpc.ReactPackageProvider",
+    /* 20 */ &AppFramework::VendorRpc::MakeReactPackageProvider,
     /* 21 */ &AF::ES::Dorn::MakeReactPackageProvider,
     /* 22 */ &AF::ES::Smbios::MakeReactPackageProvider,
     /* 23 */ &AF::ES::SysProp::MakeReactPackageProvider,
@@ -68,13 +74,13 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 32 */ &AppFramework::Toast::MakeReactPackageProvider,
     /* 33 */ &AF::ES::CryptographyUtility::MakeReactPackageProvider,
     /* 34 */ &AppFramework::Auth::MakeReactPackageProvider,
-    /* 35 */ "QX.AF.ES.Global.ReactPackageProvider",
+    /* 35 */ &AF::ES::Global::MakeReactPackageProvider,
     /* 36 */ &AppFramework::Audio::MakeReactPackageProvider,
-    /* 37 */ "QX.AF.ES.Registration.ReactPackageProvider",
+    /* 37 */ &AF::ES::Registration::MakeReactPackageProvider,
     /* 38 */ &AF::ES::WMI::MakeReactPackageProvider,
     /* 39 */ "RNSplashScreen.ReactPackageProvider",
     /* 40 */ &AppFramework::CameraInfo::MakeReactPackageProvider,
-    /* 41 */ "QX.AF.ES.NetworkBooster.ReactPackageProvider",
+    /* 41 */ &AF::ES::NetworkBooster::MakeReactPackageProvider,
     /* 42 */ &AppFramework::Notifications::MakeReactPackageProvider,
     /* 43 */ "RNPermissions.ReactPackageProvider",
     /* 44 */ &SmartExperiences::MakeReactPackageProvider,

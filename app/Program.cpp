@@ -65,6 +65,8 @@ Json Program::HostInfo(const App& app) {
     info["useDeveloperSupport"] = settings.UseDeveloperSupport;
     info["providers"] = std::move(providers);
     info["title"] = WinRT::ApplicationView::GetForCurrentView().Title();
+    auto* instance = self.Host().Instance();
+    info["valueSerializers"] = instance ? instance->ValueSerializers() : Json::array();
     return info;
 }
 

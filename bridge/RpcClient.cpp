@@ -6,10 +6,10 @@
 #include <unordered_map>
 
 #include "bridge/ClientErrors.h"
-#include "bridge/CommandCallbackPool.h"
 #include "bridge/CurrentPackage.h"
 #include "platform/core/Text.h"
 #include "platform/core/ThreadPool.h"
+#include "platform/nativerpc/CommandCallbackPool.h"
 
 namespace Qx::Bridge::Client {
 
@@ -17,6 +17,7 @@ namespace Text = ::Velmo::Platform::Text;
 using Error::ClientErrors;
 using ::Velmo::Platform::Utf16ToUtf8;
 using ::Velmo::Platform::Utf8ToUtf16;
+using ::Velmo::Platform::NativeRpc::CommandCallbackPool;
 
 namespace {
 

@@ -17,6 +17,7 @@ VELMO_FUZZ_ENTRY(value_set_fuzz)
 VELMO_FUZZ_ENTRY(toast_xml_fuzz)
 VELMO_FUZZ_ENTRY(rpc_frame_fuzz)
 VELMO_FUZZ_ENTRY(machine_profile_fuzz)
+VELMO_FUZZ_ENTRY(view_request_fuzz)
 
 namespace {
 
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"value_set_fuzz", VelmoFuzz_value_set_fuzz},
                                            Target{"toast_xml_fuzz", VelmoFuzz_toast_xml_fuzz},
                                            Target{"rpc_frame_fuzz", VelmoFuzz_rpc_frame_fuzz},
-                                           Target{"machine_profile_fuzz", VelmoFuzz_machine_profile_fuzz}),
+                                           Target{"machine_profile_fuzz", VelmoFuzz_machine_profile_fuzz},
+                                           Target{"view_request_fuzz", VelmoFuzz_view_request_fuzz}),
                          [](const auto& target) { return std::string(target.param.name); });
 
 }  // namespace

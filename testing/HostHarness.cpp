@@ -29,7 +29,7 @@ void HostHarness::OnLine(const std::string& line) {
     if (parsed && parsed->is_object()) {
         if (parsed->contains("event")) {
             events_.push_back({parsed->value("emitter", std::string()), parsed->value("event", std::string()),
-                               parsed->value("args", Json())});
+                               parsed->value("args", Json()), parsed->value("tag", Json())});
         } else if (const Json* id = Platform::FindMember(*parsed, "id")) {
             Answer a;
             a.id = *id;
@@ -64,6 +64,14 @@ Answer HostHarness::SendLine(const std::string& line, std::chrono::milliseconds 
     Answer a = answers_[key];
     answers_.erase(key);
     return a;
+}
+
+Answer HostHarness::Request(Json request, std::chrono::milliseconds timeout) {
+    {
+        std::lock_guard lock(mutex_);
+        request["id"] = nextId_++;
+    }
+    return SendLine(request.dump(), timeout);
 }
 
 Json HostHarness::Constants(const std::string& module) {

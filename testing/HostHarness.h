@@ -30,6 +30,7 @@ struct RecordedEvent {
     std::string emitter;
     std::string name;
     Json args;
+    Json tag;  // a view's event: the view's tag (null otherwise)
 };
 
 class HostHarness {
@@ -46,6 +47,8 @@ public:
     Json Constants(const std::string& module);
     // The module's methods as the bridge lists them: [{"name":..,"kind":..}, ...] in registration order.
     Json Methods(const std::string& module);
+    // Sends any request object (a "ui" request, "viewManagers") with the next id and waits for its answer.
+    Answer Request(Json request, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     std::vector<RecordedEvent> Events() const;
     // Waits until an event of that name has arrived `count` times in all; returns the events of that name.

@@ -3,6 +3,7 @@
 // test binary, a trace session on the bridge's providers, and an event source that records what it gets.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ public:
     ::Velmo::Platform::NativeRpc::ServiceHost& Host() { return host_; }
     ::Velmo::Platform::NativeRpc::ServiceHost* operator->() { return &host_; }
     const std::string& Folder() const { return folder_.Folder(); }
+    // Answers every call of the module's command with the reply, from now on.
+    void Answer(const std::string& module, std::uint32_t command, ::Velmo::Platform::NativeRpc::ServiceReply reply) {
+        host_.On(module, command,
+                 [reply](const std::string&, const ::Velmo::Platform::NativeRpc::ProgressSink&) { return reply; });
+    }
 
 private:
     ::Velmo::Platform::NativeRpc::Testing::TempRpcFolder folder_;  // before the host: its sockets go first

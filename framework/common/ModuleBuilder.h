@@ -465,4 +465,15 @@ std::shared_ptr<React::IReactPackageProvider> ProviderOf(std::string className) 
     });
 }
 
+// The same for one module made by `make`, e.g. with a substitute for what it calls (tests):
+//   ProviderOf<NetworkBoosterModule>("P", [fake] { return std::make_shared<NetworkBoosterModule>(fake); })
+template <class M>
+std::shared_ptr<React::IReactPackageProvider> ProviderOf(std::string className,
+                                                         std::function<std::shared_ptr<M>()> make) {
+    return std::make_shared<PackageProvider>(std::move(className),
+                                             [make = std::move(make)](React::IReactPackageBuilder& b) {
+                                                 AddModule<M>(b, std::string(M::ModuleName), make);
+                                             });
+}
+
 }  // namespace QX::AppFramework::Common

@@ -107,6 +107,8 @@ Dispatcher::~Dispatcher() {
 // Posted work goes on for the call that posted it.
 void Dispatcher::Post(std::function<void()> work) { state_->Enqueue(CallContext::Bind(std::move(work))); }
 
+bool Dispatcher::TryPost(std::function<void()> work) { return state_->Enqueue(std::move(work)); }
+
 void Dispatcher::PostDelayed(Duration delay, std::function<void()> work) {
     std::weak_ptr<State> weak = state_;
     state_->clock->ScheduleAfter(delay, [weak, work = CallContext::Bind(std::move(work))]() mutable {

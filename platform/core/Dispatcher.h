@@ -17,6 +17,8 @@ public:
     Dispatcher& operator=(const Dispatcher&) = delete;
 
     void Post(std::function<void()> work);
+    // Post that says whether the work was queued (false: the dispatcher has shut down).
+    bool TryPost(std::function<void()> work);
     void PostDelayed(Duration delay, std::function<void()> work);
     bool HasThreadAccess() const;
     const std::string& Name() const;

@@ -200,4 +200,8 @@ std::string IndexOutOfRangeText() {
     return "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
 }
 
+std::string NullReferenceText() { return "Object reference not set to an instance of an object."; }
+
+std::string Int64OverflowText() { return "Value was either too large or too small for an Int64."; }
+
 }  // namespace Velmo::Platform::Text

@@ -44,5 +44,9 @@ std::string TypeName(const std::exception& e);
 std::string ArgumentNullText(std::string_view name);
 // The message of an index past the end of a list (or any index into an empty one).
 std::string IndexOutOfRangeText();
+// The message of a call through a reference that refers to nothing.
+std::string NullReferenceText();
+// The message of a number that does not fit a signed 64-bit integer.
+std::string Int64OverflowText();
 
 }  // namespace Velmo::Platform::Text

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/CallContext.h"
+#include "platform/react/UIManager.h"
 
 namespace Velmo::Platform::React {
 
@@ -78,7 +79,13 @@ void MessageBridge::EmitEvent(const std::string& emitter, const std::string& nam
     JSValue line = JSValue::object();
     line["event"] = name;
     line["emitter"] = emitter;
-    line["args"] = args;
+    if (emitter == UIManager::EventEmitter && args.is_array() && args.size() == 2) {
+        // A view's event: [tag, payload].
+        line["tag"] = args[0];
+        line["args"] = args[1];
+    } else {
+        line["args"] = args;
+    }
     out_(DumpJs(line));
 }
 
@@ -183,6 +190,14 @@ void MessageBridge::HandleLine(std::string_view line) {
         }
         if (const JSValue* simulate = member("simulate")) {
             Answer(id, "result", Simulate(*simulate));
+            return Done();
+        }
+        if (member("ui") || member("viewManagers")) {
+            if (!instance) {
+                Answer(id, "error", "The JavaScript instance is not loaded.");
+            } else {
+                Answer(id, "result", member("ui") ? instance->HandleViewRequest(request) : instance->ViewManagers());
+            }
             return Done();
         }
         Handler handler;

@@ -3,9 +3,12 @@
 //   {"id":1,"module":"M","method":"m","args":[...]}  -> {"id":1,"result":<value>} or {"id":1,"error":"<text>"}
 //   {"id":2,"constants":"M"}                          -> {"id":2,"result":{...}}
 //   {"id":3,"modules":true}                           -> {"id":3,"result":[{"name":..,"methods":[..]}]}
-//   {"id":4,"<key>":...} for a key added with AddHandler (the host adds "host")
-//   {"id":5,"simulate":{"<kind>":...}}               -> the simulation added for <kind> with AddSimulation
-// Events are written as {"event":"name","emitter":"RCTDeviceEventEmitter","args":[...]}.
+//   {"id":4,"ui":"create",...}                        -> the views' requests (UIManager), on the UI thread
+//   {"id":5,"viewManagers":true}                      -> the view managers in registration order
+//   {"id":6,"simulate":{"<kind>":...}}               -> the simulation added for <kind> with AddSimulation
+//   {"id":7,"<key>":...} for a key added with AddHandler (the host adds "host")
+// Events are written as {"event":"name","emitter":"RCTDeviceEventEmitter","args":[...]}, a view's as
+// {"event":"topChange","emitter":"RCTEventEmitter","tag":12,"args":<payload>}.
 // Every line gets exactly one answer; bad input is answered with an error, and the bridge keeps serving.
 #include <atomic>
 #include <chrono>

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/react/JSValue.h"
@@ -27,7 +28,7 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 
 // Reads one argument as T. Supported: std::string, bool, int32_t, uint32_t, int64_t, double, float, enumerations
 // (read as a 32-bit integer), std::vector<uint8_t> (an array of byte values), std::map<std::string,std::string>
-// (an object of texts), JSValue (passed through; missing is null) and std::optional<T> (missing or null is empty).
+// (an object of texts; std::vector<std::pair<std::string, std::string>> keeps their order), JSValue (passed through; missing is null) and std::optional<T> (missing or null is empty).
 template <class T>
 struct ArgReader;
 
@@ -112,16 +113,24 @@ struct ArgReader<std::vector<std::uint8_t>> {
         return out;
     }
 };
+// An object of texts, its members in the caller's order.
+template <>
+struct ArgReader<std::vector<std::pair<std::string, std::string>>> {
+    static std::vector<std::pair<std::string, std::string>> Read(const JSValue& v, std::size_t i) {
+        if (!v.is_object()) throw ArgumentError(Detail::ArgText(i, "an object of texts"));
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!it.value().is_string()) throw ArgumentError(Detail::ArgText(i, "an object of texts"));
+            out.emplace_back(it.key(), it.value().get<std::string>());
+        }
+        return out;
+    }
+};
 template <>
 struct ArgReader<std::map<std::string, std::string>> {
     static std::map<std::string, std::string> Read(const JSValue& v, std::size_t i) {
-        if (!v.is_object()) throw ArgumentError(Detail::ArgText(i, "an object of texts"));
-        std::map<std::string, std::string> out;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!it.value().is_string()) throw ArgumentError(Detail::ArgText(i, "an object of texts"));
-            out.emplace(it.key(), it.value().get<std::string>());
-        }
-        return out;
+        auto pairs = ArgReader<std::vector<std::pair<std::string, std::string>>>::Read(v, i);
+        return std::map<std::string, std::string>(pairs.begin(), pairs.end());
     }
 };
 template <>

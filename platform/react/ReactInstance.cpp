@@ -2,12 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <set>
 
 #include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
+#include "platform/react/UIManager.h"
 
 namespace Velmo::Platform::React {
 
@@ -27,6 +31,8 @@ struct ReactInstance::Generation {
     ReactContext context;
     std::vector<std::shared_ptr<Module>> modules;
     std::map<std::string, std::shared_ptr<Module>> byName;
+    std::shared_ptr<UIManager> ui;
+    JSValue serializers = JSValue::array();
 };
 
 namespace {
@@ -57,12 +63,33 @@ private:
 };
 
 struct PackageBuilderImpl final : IReactPackageBuilder {
+    struct ViewManagerRow {
+        std::string registrationName;
+        std::string provider;
+        ReactViewManagerProvider make;
+    };
     std::vector<std::pair<std::string, ReactModuleProvider>> modules;
     std::set<std::string> names;
+    std::vector<ViewManagerRow> viewManagers;
+    std::set<std::string> viewManagerNames;
+    JSValue serializers = JSValue::array();
+    std::string currentProvider;
+
     void AddModule(std::string name, ReactModuleProvider provider) override {
         // The first registration of a module name keeps it; later ones are ignored.
         if (!names.insert(name).second) return;
         modules.emplace_back(std::move(name), std::move(provider));
+    }
+    void AddViewManager(std::string registrationName, ReactViewManagerProvider provider) override {
+        // The same rule for view managers' registration names.
+        if (!provider || !viewManagerNames.insert(registrationName).second) return;
+        viewManagers.push_back({std::move(registrationName), currentProvider, std::move(provider)});
+    }
+    void AddEnumSerializer(const EnumSerializer& serializer) override {
+        JSValue members = JSValue::object();
+        for (const auto& [name, value] : serializer.Members) members[name] = value;
+        for (const char* kind : {"reader", "writer"})
+            serializers.push_back({{"type", serializer.TypeName}, {"kind", kind}, {"members", members}});
     }
 };
 
@@ -79,7 +106,10 @@ ReactInstance::ReactInstance(ReactInstanceSettings settings,
 }
 
 ReactInstance::~ReactInstance() {
-    if (auto g = Current()) g->context.Invalidate();
+    if (auto g = Current()) {
+        g->context.Invalidate();
+        DropViews(g);
+    }
 }
 
 std::shared_ptr<ReactInstance::Generation> ReactInstance::Current() const {
@@ -91,7 +121,10 @@ std::shared_ptr<ReactInstance::Generation> ReactInstance::Build() {
     auto gen = std::make_shared<Generation>();
     gen->context = ReactContext(events_, settings_.Properties, settings_.UIDispatcher, js_);
     PackageBuilderImpl package;
-    for (const auto& provider : providers_) provider->CreatePackage(package);
+    for (const auto& provider : providers_) {
+        package.currentProvider = provider->ClassName();
+        provider->CreatePackage(package);
+    }
     for (auto& [name, provider] : package.modules) {
         auto m = std::make_shared<Module>();
         m->name = name;
@@ -104,7 +137,24 @@ std::shared_ptr<ReactInstance::Generation> ReactInstance::Build() {
         gen->byName.emplace(name, m);
         gen->modules.push_back(std::move(m));
     }
+    // Each instance makes new view managers.
+    std::vector<UIManager::Registration> managers;
+    for (auto& row : package.viewManagers)
+        if (auto manager = row.make()) managers.push_back({row.registrationName, row.provider, std::move(manager)});
+    gen->ui = UIManager::Create(std::move(managers), gen->context);
+    gen->serializers = std::move(package.serializers);
     return gen;
+}
+
+void ReactInstance::DropViews(const std::shared_ptr<Generation>& gen) {
+    // A generation's views are dropped on the UI thread, where they live.
+    if (!gen || !gen->ui || !settings_.UIDispatcher) return;
+    auto ui = gen->ui;
+    try {
+        settings_.UIDispatcher->RunSync([ui] { ui->DropAll(); });
+    } catch (const std::exception& e) {
+        DiagnosticConsole::WriteLine(std::string("velmo: dropping the views failed: ") + e.what());
+    }
 }
 
 void ReactInstance::Load() {
@@ -116,12 +166,77 @@ void ReactInstance::Load() {
         std::lock_guard lock(mutex_);
         old = std::exchange(current_, gen);
     }
-    if (old) old->context.Invalidate();
+    if (old) {
+        old->context.Invalidate();
+        DropViews(old);
+    }
 }
 
 void ReactInstance::Reload() {
     if (auto g = Current()) g->context.Invalidate();
     Load();
+}
+
+JSValue ReactInstance::HandleViewRequest(const JSValue& request) {
+    auto gen = Current();
+    if (!gen || !gen->ui) throw std::runtime_error("The JavaScript instance is not loaded.");
+    // The failure crosses back as its message: the exception object stays on the UI thread.
+    struct Outcome {
+        JSValue result;
+        std::optional<std::string> error;
+        bool raisedEvents = false;
+        std::atomic<bool> done{false};
+        std::mutex mutex;
+        std::condition_variable cv;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto work = [gen, outcome, &request] {
+        auto before = gen->ui->EventsRaised();
+        try {
+            outcome->result = gen->ui->Handle(request);
+        } catch (const std::exception& e) {
+            outcome->error = e.what();
+        } catch (...) {
+            outcome->error = "Unknown error";
+        }
+        outcome->raisedEvents = gen->ui->EventsRaised() != before;
+    };
+    auto& ui = *settings_.UIDispatcher;
+    if (ui.HasThreadAccess()) {
+        work();
+    } else {
+        bool queued = ui.TryPost([work, outcome] {
+            work();
+            std::lock_guard lock(outcome->mutex);
+            outcome->done.store(true, std::memory_order_release);
+            outcome->cv.notify_one();
+        });
+        if (!queued) throw std::runtime_error("The UI thread has shut down.");
+        // Requests come in bursts and take microseconds: look for the answer a little before sleeping.
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (!outcome->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {}
+        std::unique_lock lock(outcome->mutex);
+        outcome->cv.wait(lock, [&] { return outcome->done.load(std::memory_order_acquire); });
+    }
+    // Events the request raised are queued to the JavaScript thread: they go out before the answer.
+    if (outcome->raisedEvents) js_->RunSync([] {});
+    if (outcome->error) throw std::runtime_error(*outcome->error);
+    return std::move(outcome->result);
+}
+
+JSValue ReactInstance::ViewManagers() const {
+    auto gen = Current();
+    return gen && gen->ui ? gen->ui->Describe() : JSValue::array();
+}
+
+JSValue ReactInstance::ValueSerializers() const {
+    auto gen = Current();
+    return gen ? gen->serializers : JSValue::array();
+}
+
+std::shared_ptr<UIManager> ReactInstance::UI() const {
+    auto gen = Current();
+    return gen ? gen->ui : nullptr;
 }
 
 ReactContext ReactInstance::Context() const {

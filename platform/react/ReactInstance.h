@@ -28,6 +28,8 @@ struct MethodDescription {
     MethodKind kind;
 };
 
+class UIManager;
+
 struct ModuleDescription {
     std::string name;
     std::vector<MethodDescription> methods;
@@ -54,6 +56,14 @@ public:
     std::optional<JSValue> Constants(const std::string& module) const;
     std::vector<ModuleDescription> Modules() const;
 
+    // A "ui" request of the bridge: runs on the UI dispatcher, then lets the view events it raised reach the
+    // JavaScript thread first; throws for an error answer.
+    JSValue HandleViewRequest(const JSValue& request);
+    // The view managers in registration order, and the registered value serializers (reader, then writer).
+    JSValue ViewManagers() const;
+    JSValue ValueSerializers() const;
+    std::shared_ptr<UIManager> UI() const;
+
     ReactContext Context() const;
     const ReactInstanceSettings& Settings() const { return settings_; }
     Dispatcher& JSDispatcher() const { return *js_; }
@@ -64,6 +74,7 @@ private:
     struct Generation;
     std::shared_ptr<Generation> Current() const;
     std::shared_ptr<Generation> Build();
+    void DropViews(const std::shared_ptr<Generation>& gen);
 
     ReactInstanceSettings settings_;
     std::vector<std::shared_ptr<IReactPackageProvider>> providers_;

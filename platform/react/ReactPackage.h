@@ -1,7 +1,8 @@
 #pragma once
 // Registration of native modules: package providers fill a package builder; each module provider makes the
 // module object and registers its constants, methods and initializers with a module builder.
-// Native view managers register through the package builder as well, once the UI element tree exists.
+// Native view managers (platform/react/ViewManager.h) and the serializers of the enumerations views
+// exchange register through the package builder as well.
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,10 +50,18 @@ public:
 // Makes the module object (kept alive by the instance) and registers its members.
 using ReactModuleProvider = std::function<std::shared_ptr<void>(IReactModuleBuilder&)>;
 
+class IViewManager;
+struct EnumSerializer;
+// Makes a new view manager; the host calls it once for each instance it builds.
+using ReactViewManagerProvider = std::function<std::shared_ptr<IViewManager>()>;
+
 class IReactPackageBuilder {
 public:
     virtual ~IReactPackageBuilder() = default;
     virtual void AddModule(std::string name, ReactModuleProvider provider) = 0;
+    virtual void AddViewManager(std::string registrationName, ReactViewManagerProvider provider);
+    // Registers the enumeration's reader, then its writer, with the host's value conversion.
+    virtual void AddEnumSerializer(const EnumSerializer& serializer);
 };
 
 class IReactPackageProvider {

@@ -1,7 +1,9 @@
 #include "platform/winrt/ApiInformation.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 namespace Velmo::Platform::WinRT {
@@ -14,6 +16,7 @@ struct Contract {
 struct Contracts {
     std::mutex mutex;
     std::map<std::string, Contract> byName;
+    std::map<std::string, bool> names;  // types and "<enumeration>.<value>" set by tests
 };
 Contracts& State() {
     static Contracts* c = new Contracts();
@@ -47,6 +50,49 @@ bool ApiInformation::IsApiContractPresent(const std::string& contractName, std::
     return std::make_pair(majorVersion, minorVersion) <= have;
 }
 
+namespace {
+bool NamedInEnvironment(std::string_view name) {
+    const char* list = std::getenv("VELMO_ABSENT_API");
+    if (!list) return false;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        auto comma = rest.find(',');
+        auto item = rest.substr(0, comma);
+        auto first = item.find_first_not_of(" \t");
+        auto last = item.find_last_not_of(" \t");
+        if (first != std::string_view::npos && item.substr(first, last - first + 1) == name) return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+bool NamePresent(const std::string& name) {
+    {
+        std::lock_guard lock(State().mutex);
+        if (auto it = State().names.find(name); it != State().names.end()) return it->second;
+    }
+    return !NamedInEnvironment(name);
+}
+}  // namespace
+
+bool ApiInformation::IsTypePresent(const std::string& typeName) { return NamePresent(typeName); }
+
+bool ApiInformation::IsEnumNamedValuePresent(const std::string& enumTypeName, const std::string& valueName) {
+    return NamePresent(enumTypeName) && NamePresent(enumTypeName + "." + valueName);
+}
+
+void ApiInformation::SetTypePresent(const std::string& typeName, bool present) {
+    std::lock_guard lock(State().mutex);
+    State().names[typeName] = present;
+}
+
+void ApiInformation::SetEnumNamedValuePresent(const std::string& enumTypeName, const std::string& valueName,
+                                              bool present) {
+    std::lock_guard lock(State().mutex);
+    State().names[enumTypeName + "." + valueName] = present;
+}
+
 void ApiInformation::SetApiContract(const std::string& contractName, bool present, std::uint16_t majorVersion,
                                     std::uint16_t minorVersion) {
     std::lock_guard lock(State().mutex);
@@ -56,6 +102,7 @@ void ApiInformation::SetApiContract(const std::string& contractName, bool presen
 void ApiInformation::ResetForTesting() {
     std::lock_guard lock(State().mutex);
     State().byName.clear();
+    State().names.clear();
 }
 
 }  // namespace Velmo::Platform::WinRT

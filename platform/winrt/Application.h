@@ -65,6 +65,9 @@ class ApplicationHost;
 
 enum class ExitReason { Exited, Restart };
 
+// The application's theme: Light unless VELMO_APP_THEME is "dark" (any case) when it is first read.
+enum class ApplicationTheme { Light = 0, Dark = 1 };
+
 class Application : public std::enable_shared_from_this<Application> {
 public:
     Application() = default;
@@ -94,6 +97,13 @@ public:
     virtual void OnLaunched(const LaunchActivatedEventArgs&) {}
     virtual void OnActivated(const IActivatedEventArgs&) {}
     virtual void OnBackgroundActivated(const BackgroundActivatedEventArgs&) {}
+
+    // The requested theme, process-wide; setting another one raises RequestedThemeChanged on the setting thread.
+    static ApplicationTheme RequestedTheme();
+    static void RequestedTheme(ApplicationTheme theme);
+    static TypedEvent<ApplicationTheme>& RequestedThemeChanged();
+    // Forgets a theme set so far: the next read decides from VELMO_APP_THEME again.
+    static void ResetRequestedThemeForTesting();
 
 private:
     friend class ApplicationHost;

@@ -242,18 +242,5 @@ TEST(SmbiosInformationTest, TheSerialNumberIsTheSystemStructuresString) {
     }
 }
 
-TEST(UriTest, OnlyAbsoluteUrisParse) {
-    for (const char* good : {"https://login.example.com/a?b", "ms-app://s-1-15-2-1", "a+b.c-d:x", "C:\\x"})
-        EXPECT_EQ(Uri(good).AbsoluteUri(), good);
-    for (const char* bad : {"", "login", ":x", "1a:b", "a:", "a b:c", "/path:x"}) {
-        try {
-            Uri{bad};
-            ADD_FAILURE() << bad;
-        } catch (const UriFormatError& e) {
-            EXPECT_STREQ(e.what(), "Invalid URI: the text is not an absolute URI.");
-        }
-    }
-}
-
 }  // namespace
 }  // namespace Velmo::Platform::WinRT

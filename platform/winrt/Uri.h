@@ -1,6 +1,7 @@
 #pragma once
-// An absolute URI: a scheme (a letter, then letters, digits, "+", "-" or "."), ":" and at least one more
-// character. Other texts fail with UriFormatError.
+// An absolute URI ("scheme:rest"), as the platform's URI type accepts it. A relative or malformed text is
+// refused with UriFormatError ("Invalid URI: the text is not an absolute URI."); nothing is resolved or
+// fetched here.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -9,21 +10,24 @@ namespace Velmo::Platform::WinRT {
 
 class UriFormatError : public std::invalid_argument {
 public:
-    UriFormatError() : std::invalid_argument("Invalid URI: the text is not an absolute URI.") {}
+    using std::invalid_argument::invalid_argument;
 };
 
 class Uri {
 public:
-    explicit Uri(std::string text);
+    explicit Uri(std::string_view text);
 
     const std::string& AbsoluteUri() const { return text_; }
-    const std::string& ToString() const { return text_; }
-    std::string_view SchemeName() const { return std::string_view(text_).substr(0, text_.find(':')); }
-
-    bool operator==(const Uri&) const = default;
+    const std::string& SchemeName() const { return scheme_; }  // lower case
+    const std::string& Host() const { return host_; }          // the authority after "//", if any
+    const std::string& Path() const { return path_; }          // what follows the authority
+    bool operator==(const Uri& other) const { return text_ == other.text_; }
 
 private:
     std::string text_;
+    std::string scheme_;
+    std::string host_;
+    std::string path_;
 };
 
 }  // namespace Velmo::Platform::WinRT

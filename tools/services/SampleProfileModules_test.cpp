@@ -7,9 +7,14 @@
 #include "modules/cryptography/CryptographyUtilityModule.h"
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
+#include "modules/global/GlobalModule.h"
 #include "modules/hotkey/HotkeyModule.h"
+#include "modules/launcher/LauncherModule.h"
+#include "modules/networkbooster/NetworkBoosterModule.h"
+#include "modules/registration/RegistrationModule.h"
 #include "modules/smbios/SmbiosModule.h"
 #include "modules/systemproperties/SystemPropertiesModule.h"
+#include "modules/vendorrpc/VendorRpcModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "modules/wmi/WMIModule.h"
 #include "platform/winrt/ApplicationData.h"
@@ -33,7 +38,9 @@ protected:
         {ES::WinReg::MakeReactPackageProvider(), ES::FileSystem::MakeReactPackageProvider(),
          ES::SysProp::MakeReactPackageProvider(), ES::WMI::MakeReactPackageProvider(),
          ES::Smbios::MakeReactPackageProvider(), ES::CryptographyUtility::MakeReactPackageProvider(),
-         ES::Dorn::MakeReactPackageProvider()}};
+         ES::Dorn::MakeReactPackageProvider(), ES::NetworkBooster::MakeReactPackageProvider(),
+         ES::Registration::MakeReactPackageProvider(), ES::Launcher::MakeReactPackageProvider(),
+         ES::Global::MakeReactPackageProvider(), QX::AppFramework::VendorRpc::MakeReactPackageProvider()}};
 };
 
 TEST_F(SampleProfileModulesTest, TheRegistryModuleReadsAndWritesTheSampleRegistry) {
@@ -92,6 +99,69 @@ TEST_F(SampleProfileModulesTest, TheCryptographyAndWarrantyModulesAnswerFromTheS
         R"({"information":"Sample plain text"})");
     Qx::Bridge::Client::SDKs::DornSDK::Testing::YearFormatScope unknownFormat;
     EXPECT_EQ(js.Call("DornModule", "getWarranty", {""}).result->dump(), R"({"result":true,"date":"11/18/2027"})");
+}
+
+TEST_F(SampleProfileModulesTest, TheNetworkBoosterModuleDrivesTheSampleEngine) {
+    EXPECT_EQ(*js.Call("NetworkBoosterModule", "initial").result, 0);
+    auto adapters = *js.Call("NetworkBoosterModule", "getAdapterInfo").result;
+    ASSERT_EQ(adapters.size(), 2u);
+    std::vector<std::string> keys;
+    for (auto it = adapters[0].begin(); it != adapters[0].end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"adaType", "adaName", "adaIP", "adaMAC", "adaSpeed", "adaState"}));
+    EXPECT_EQ(adapters[0]["adaType"], "Ethernet");
+    EXPECT_EQ(adapters[1]["adaName"], "Wi-Fi 6E Wireless Adapter");
+    auto bandwidth = *js.Call("NetworkBoosterModule", "getBandwidthUsage").result;
+    EXPECT_EQ(bandwidth.size(), 3u);
+    EXPECT_TRUE(bandwidth.contains("totalBandwidth"));
+    EXPECT_TRUE(js.Call("NetworkBoosterModule", "closeRPCConnection").result->is_null());
+    EXPECT_EQ(js.Call("NetworkBoosterModule", "getMultiForceInfo").result->size(), 4u);  // opened again
+}
+
+TEST_F(SampleProfileModulesTest, AnAutoHighPriorityNameRaisesEveryPathHoldingItInAnyCase) {
+    Serve("NetworkBoosterService", ParseJson(R"({"rules": [
+        {"path": "C:\\Games\\GAME.EXE", "priority": 3}, {"path": "C:\\Tools\\tool.exe", "priority": 3}]})"));
+    ASSERT_EQ(*js.Call("NetworkBoosterModule", "initial").result, 0);
+    EXPECT_EQ(*js.Call("NetworkBoosterModule", "setAutoHighPriorityProcesses", {Json::array({"Game.exe"})}).result,
+              true);
+    auto apps = *js.Call("NetworkBoosterModule", "getAppList", {1}).result;
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0]["appPath"], "C:\\Games\\GAME.EXE");
+    EXPECT_EQ(apps[0]["appPri"], 1);
+    EXPECT_NE(apps[1]["appPri"], 1);
+    EXPECT_EQ(*js.Call("NetworkBoosterModule", "setAutoHighPriorityProcesses", {"x"}).result, true);
+}
+
+TEST_F(SampleProfileModulesTest, RegistrationAndLaunchesAnswerFromTheSample) {
+    EXPECT_EQ(*js.Call("RegistrationModule", "register", {"", "", "", "", ""}).result, 0);
+    EXPECT_EQ(simulator->Host().Commands().back().Command, 1u);  // without parameters
+    EXPECT_EQ(*js.Call("RegistrationModule", "register", {"", "", "", "", "DE"}).result, 0);
+    EXPECT_EQ(simulator->Host().Commands().back().Command, 0u);
+    EXPECT_EQ(*js.Call("RegistrationModule", "getMcAfeeConsentFromOobeFile").result, 1);
+    auto launched =
+        *js.Call("LauncherModule", "createProcess", {"C:\\Program Files\\QX\\Kaviro\\Kaviro.exe", false, false}).result;
+    EXPECT_GT(launched["launchedPid"].get<std::int64_t>(), 0);
+    EXPECT_EQ(launched["processExitCode"], 0);
+}
+
+TEST_F(SampleProfileModulesTest, TheGlobalModuleSeesTheSampleMachine) {
+    // As in a fresh process: nothing has opened the system-information endpoint yet.
+    Qx::Bridge::Client::RpcClient::GetClientForEndpoint(Qx::Bridge::Client::RpcClient::SysInfoEndpoint)
+        ->SetRpcServerInfo(std::nullopt);
+    EXPECT_EQ(*js.Call("GlobalModule", "isEnabled").result, false);
+    ASSERT_TRUE(js.Call("WindowsRegistryModule", "checkPathExists", {kKaviro}).ok());
+    EXPECT_EQ(*js.Call("GlobalModule", "isEnabled").result, true);
+    ::Velmo::Testing::EnvVar machine("VELMO_MACHINE_PROFILE", std::string(VELMO_SAMPLE_PROFILE));
+    EXPECT_EQ(*js.Call("GlobalModule", "getCorvelInstallState", {true}).result, 7);
+}
+
+TEST_F(SampleProfileModulesTest, TheVendorRpcModulePassesACommandToAnyEndpoint) {
+    auto answer = *js.Call("VendorRpcModule", "executeCommand",
+                           {"QXSysInfoRpcEndpoint", "WindowsRegistryService", 0, Json{{"keyPath", kKaviro}}.dump()})
+                       .result;
+    EXPECT_EQ(answer["errorCode"], 0);
+    EXPECT_EQ(ParseJson(answer["response"].get<std::string>())["result"], true);
+    EXPECT_EQ(js.Call("VendorRpcModule", "executeCommand", {"NoSuchEndpoint", "X", 1, "{}"}).result->dump(),
+              R"({"errorCode":1722})");
 }
 
 // The key and sign-in modules keep files under the package's data folder: a fresh one for each test.

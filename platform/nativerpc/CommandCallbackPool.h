@@ -1,5 +1,5 @@
 #pragma once
-// The library's progress callback is a bare function pointer with no context argument. To let concurrent
+// The native library's progress callback is a bare function pointer with no context argument. To let concurrent
 // commands each reach their own callback, whatever thread the library calls from, the pool holds a fixed
 // set of distinct trampoline functions; a call leases one, binds its callback to it for the call's life,
 // and gives it back afterwards. A slot is never shared: when all are leased, the next call waits.
@@ -9,7 +9,7 @@
 
 #include "platform/nativerpc/NativeRpcClient.h"
 
-namespace Qx::Bridge::Client {
+namespace Velmo::Platform::NativeRpc {
 
 class CommandCallbackPool {
 public:
@@ -39,4 +39,4 @@ public:
     static std::optional<Lease> TryAcquire(Callback callback);
 };
 
-}  // namespace Qx::Bridge::Client
+}  // namespace Velmo::Platform::NativeRpc

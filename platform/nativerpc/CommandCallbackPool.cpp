@@ -1,4 +1,4 @@
-#include "bridge/CommandCallbackPool.h"
+#include "platform/nativerpc/CommandCallbackPool.h"
 
 #include <array>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace Qx::Bridge::Client {
+namespace Velmo::Platform::NativeRpc {
 namespace {
 
 struct Slot {
@@ -96,4 +96,4 @@ RpcCommandCallback CommandCallbackPool::Lease::Function() const {
     return slot_ < SlotCount ? kTrampolines[slot_] : nullptr;
 }
 
-}  // namespace Qx::Bridge::Client
+}  // namespace Velmo::Platform::NativeRpc

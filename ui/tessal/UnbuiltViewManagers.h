@@ -1,0 +1,64 @@
+#pragma once
+// The library's views whose properties, events and behaviour are not built yet: each is registered by
+// its name and makes its control, and the containers among them take children, so a JavaScript tree that
+// uses them builds.
+#include "platform/react/ViewManager.h"
+#include "platform/xaml/Controls.h"
+#include "ui/tessal/ViewHelpers.h"
+
+namespace QX::ReactNativeTessal::Views {
+
+namespace Xaml = ::Velmo::Platform::Xaml;
+namespace React = ::Velmo::Platform::React;
+
+namespace ReactTooltipView {
+class BorderedCanvas final : public Xaml::Canvas {
+public:
+    static constexpr std::string_view StaticTypeName = "BorderedCanvas";
+    std::string_view TypeName() const override { return StaticTypeName; }
+};
+class ReactTooltipViewManager {
+public:
+    std::shared_ptr<BorderedCanvas> CreateView() { return std::make_shared<BorderedCanvas>(); }
+    void AddView(Xaml::FrameworkElement& parent, const Xaml::UIElementPtr& child, std::int64_t);
+    void RemoveAllChildren(Xaml::FrameworkElement& parent);
+    static void Register(React::ViewManagerBuilder<ReactTooltipViewManager, BorderedCanvas>& b);
+};
+}  // namespace ReactTooltipView
+
+namespace ReactAdaptiveCardView {
+class ReactAdaptiveCardViewManager {
+public:
+    enum class Radius { All = 0, TopLeft = 1, TopRight = 2, BottomLeft = 3, BottomRight = 4 };
+    static constexpr const char* RadiusTypeName =
+        "QX.ReactNativeTessal.Views.ReactAdaptiveCardView.ReactAdaptiveCardViewManager+Radius";
+    std::shared_ptr<Xaml::Grid> CreateView() { return std::make_shared<Xaml::Grid>(); }
+    static void Register(React::ViewManagerBuilder<ReactAdaptiveCardViewManager, Xaml::Grid>& b) {
+        b.Name("RCTAdaptiveCardView");
+    }
+};
+}  // namespace ReactAdaptiveCardView
+
+namespace ReactDraggableView {
+class ReactDraggableViewManager : public Shared::ContentChildren<Xaml::ContentControl> {
+public:
+    std::shared_ptr<Xaml::ContentControl> CreateView() { return std::make_shared<Xaml::ContentControl>(); }
+    static void Register(React::ViewManagerBuilder<ReactDraggableViewManager, Xaml::ContentControl>& b) {
+        using M = ReactDraggableViewManager;
+        b.Name("RCTDraggableView");
+        b.Children(&M::AddView, &M::RemoveAllChildren, &M::RemoveChildAt, &M::ReplaceChild);
+    }
+};
+}  // namespace ReactDraggableView
+
+namespace ReactSvgButtonView {
+class ReactSvgButtonViewManager {
+public:
+    std::shared_ptr<Xaml::Image> CreateView() { return std::make_shared<Xaml::Image>(); }
+    static void Register(React::ViewManagerBuilder<ReactSvgButtonViewManager, Xaml::Image>& b) {
+        b.Name("RCTSvgButtonView");
+    }
+};
+}  // namespace ReactSvgButtonView
+
+}  // namespace QX::ReactNativeTessal::Views
