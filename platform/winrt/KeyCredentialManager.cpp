@@ -19,7 +19,11 @@ bool KeyCredentialManager::IsSupported() {
         if (answerForTesting) return *answerForTesting;
     }
     auto profile = ReadMachineProfile();
-    const Json* hello = profile ? FindMember(*profile, "windowsHello") : nullptr;
+    return profile && IsSupportedByProfile(*profile);
+}
+
+bool KeyCredentialManager::IsSupportedByProfile(const Json& profile) noexcept {
+    const Json* hello = FindMember(profile, "windowsHello");
     return hello && hello->is_boolean() && hello->get<bool>();
 }
 

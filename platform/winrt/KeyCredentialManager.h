@@ -4,12 +4,16 @@
 #include <future>
 #include <optional>
 
+#include "platform/json/Json.h"
+
 namespace Velmo::Platform::WinRT {
 
 class KeyCredentialManager {
 public:
     // Throws when the profile cannot be read.
     static bool IsSupported();
+    // What a profile already read says.
+    static bool IsSupportedByProfile(const Json& profile) noexcept;
     // The same on the thread pool.
     static std::future<bool> IsSupportedAsync();
 

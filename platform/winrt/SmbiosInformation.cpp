@@ -15,8 +15,15 @@ constexpr std::size_t SerialNumberOffset = 7 - 4;
 std::string SmbiosInformation::SerialNumber() {
     try {
         auto profile = ReadMachineProfile();
-        if (!profile) return "";
-        const Json* system = &*profile;
+        return profile ? SerialNumberOfProfile(*profile) : "";
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
+std::string SmbiosInformation::SerialNumberOfProfile(const Json& profile) noexcept {
+    try {
+        const Json* system = &profile;
         for (const char* key : {"services", "SMBiosService", "structures", "1"})
             if (!(system = FindMember(*system, key))) return "";
         if (!system->is_array() || system->empty()) return "";

@@ -45,11 +45,12 @@ WebAuthenticationStatus StatusOf(const std::string& text) {
     throw BadRules("a \"status\" is not Success, UserCancel or ErrorHttp");
 }
 
-// What the profile's first matching rule answers; a user cancel when none matches.
-WebAuthenticationResult FromProfile(const std::string& request) {
+}  // namespace
+
+// The first matching rule's answer; a user cancel when none matches.
+WebAuthenticationResult WebAuthenticationBroker::ResultOfProfile(const Json& profile, std::string_view request) {
     WebAuthenticationResult cancelled;
-    auto profile = ReadMachineProfile();
-    const Json* rules = profile ? FindMember(*profile, "webAuthentication") : nullptr;
+    const Json* rules = FindMember(profile, "webAuthentication");
     if (!rules) return cancelled;
     if (!rules->is_array()) throw BadRules("they are not a list");
     for (const Json& rule : *rules) {
@@ -73,8 +74,6 @@ WebAuthenticationResult FromProfile(const std::string& request) {
     }
     return cancelled;
 }
-
-}  // namespace
 
 Uri WebAuthenticationBroker::GetCurrentApplicationCallbackUri() {
     const std::string family = Package::Current().Id().FamilyName();
@@ -113,8 +112,8 @@ void WebAuthenticationBroker::AuthenticateAsync(WebAuthenticationOptions options
                 if (queued) {
                     if (queued->release.valid()) queued->release.wait();
                     result = queued->result;
-                } else {
-                    result = FromProfile(request);
+                } else if (auto profile = ReadMachineProfile()) {
+                    result = ResultOfProfile(*profile, request);
                 }
             } catch (...) {
                 completed(std::current_exception(), WebAuthenticationResult{});

@@ -11,8 +11,10 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/json/Json.h"
 #include "platform/winrt/Uri.h"
 
 namespace Velmo::Platform::WinRT {
@@ -46,6 +48,10 @@ public:
     // not of the form above, fail it.
     static void AuthenticateAsync(WebAuthenticationOptions options, const Uri& requestUri, const Uri& callbackUri,
                                   Completion completed);
+
+    // What the rules of a profile already read answer for the request address; throws std::runtime_error
+    // when they are malformed.
+    static WebAuthenticationResult ResultOfProfile(const Json& profile, std::string_view requestUri);
 
     // Test surface. A queued result answers the next sign-in in place of the rules; with `release`, the
     // sign-in completes only once it is ready.
