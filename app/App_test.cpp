@@ -138,7 +138,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "VendorRpcModule",
                                               "GlobalModule",
                                               "RegistrationModule",
-                                              "NetworkBoosterModule"}));
+                                              "NetworkBoosterModule",
+                                              "AnalyticsModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "analytics/modules/AnalyticsModule.h"
 #include "audio/AudioModule.h"
 #include "audio/systemvolume/AudioModule.h"
 #include "framework/appservice/AppServiceModule.h"
@@ -51,7 +52,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  9 */ &AppFramework::Logging::EtwTransport::MakeReactPackageProvider,
     /* 10 */ "RNLocalize.ReactPackageProvider",
     /* 11 */ &AppFramework::AppLifecycle::MakeReactPackageProvider,
-    /* 12 */ "QX.AppFramework.Analytics.ReactPackageProvider",
+    /* 12 */ &AppFramework::Analytics::MakeReactPackageProvider,
     /* 13 */ &AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider,
     /* 14 */ &AF::ES::WinReg::MakeReactPackageProvider,
     /* 15 */ "QX.AppFramework.Privacy.ReactPackageProvider",

@@ -69,3 +69,11 @@ public:
 };
 
 }  // namespace Qx::Bridge::Client::Error
+
+namespace Qx::Bridge::Client::SDKs {
+
+// The service-module status of a module's own error number n: 0x20000000 | n (0 stays 0). The SDKs' error
+// tables and the simulated services name their statuses with it.
+constexpr std::int32_t ServiceError(std::int32_t n) { return Error::ErrorParser::ServiceApplicationErrorCode(n); }
+
+}  // namespace Qx::Bridge::Client::SDKs

@@ -163,6 +163,8 @@ bool BooleanFromText(std::string_view text, const Json& member) {
 
 }  // namespace
 
+std::string_view ResultKindName(ResultKind kind) { return KindName(kind); }
+
 Json ConvertResultValue(const Json& member, ResultKind kind) {
     if (kind == ResultKind::Token) return member;
     if (kind == ResultKind::Object) {

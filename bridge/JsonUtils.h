@@ -72,6 +72,9 @@ public:
 // number can carry them back), and a value outside the kind's range.
 Json ConvertResultValue(const Json& member, ResultKind kind);
 
+// The name a conversion failure gives the kind ("String", "Boolean", "Int32", "JObject", ...).
+std::string_view ResultKindName(ResultKind kind);
+
 template <class T>
 struct ResultTraits;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -105,31 +106,27 @@ RpcClient::~RpcClient() { CloseConnection(); }
 NativeMethods RpcClient::Methods() const { return methods_ ? *methods_ : NativeMethods::Default(); }
 
 std::int32_t RpcClient::OpenConnection() {
-    std::lock_guard lock(lockObj_);
-    if (!pBindingHandle_) pBindingHandle_ = new (std::nothrow) void*(nullptr);
-    if (!ppContextHandle_) ppContextHandle_ = new (std::nothrow) void*(nullptr);
-    if (!pBindingHandle_ || !ppContextHandle_) {
+    char16_t serverInfo[ServerInfoMaxSize + 1] = {};
+    auto status = connection_.Connect(
+        Methods(), endpoint16_.c_str(), clientId16_.c_str(), ServerInfoMaxSize, serverInfo, [&](std::int32_t opened) {
+            serverInfo[ServerInfoMaxSize] = u'\0';
+            if (opened == 0 && serverInfo[0] != u'\0') {
+                try {
+                    rpcServerInfo_ =
+                        ServerInfoConverter::ReadJson(::Velmo::Platform::ParseJson(Utf16ToUtf8(serverInfo)));
+                } catch (const std::exception& e) {
+                    logger_->Error(
+                        Text::FormatSlots("Deserializing ServerInfo json failed with message: {0}", {e.what()}));
+                    rpcServerInfo_.reset();
+                }
+            }
+            logger_->Info(StatusLine("RpcClient.OpenRpcConnection returning with status ", opened));
+        });
+    if (!status) {
         logger_->Error(ClientErrorText(ClientErrors::OutOfMemory));
         return ClientErrors::OutOfMemory;
     }
-    if (connectionOpen_) return 0;
-
-    auto methods = Methods();
-    char16_t serverInfo[ServerInfoMaxSize + 1] = {};
-    std::int32_t status = methods.OpenRpcConnection(endpoint16_.c_str(), clientId16_.c_str(), ServerInfoMaxSize,
-                                                    serverInfo, pBindingHandle_, ppContextHandle_);
-    serverInfo[ServerInfoMaxSize] = u'\0';
-    if (status == 0 && serverInfo[0] != u'\0') {
-        try {
-            rpcServerInfo_ = ServerInfoConverter::ReadJson(::Velmo::Platform::ParseJson(Utf16ToUtf8(serverInfo)));
-        } catch (const std::exception& e) {
-            logger_->Error(Text::FormatSlots("Deserializing ServerInfo json failed with message: {0}", {e.what()}));
-            rpcServerInfo_.reset();
-        }
-    }
-    connectionOpen_ = status == 0;
-    logger_->Info(StatusLine("RpcClient.OpenRpcConnection returning with status ", status));
-    return status;
+    return *status;
 }
 
 std::int32_t RpcClient::OpenConnection(std::optional<ServerInfo>& serverInfo) {
@@ -151,17 +148,13 @@ std::int32_t RpcClient::ExecuteCommand(std::string_view serviceProvider, std::ui
         logger_->Error(ClientErrorText(ClientErrors::NullParameter));
         return ClientErrors::NullParameter;
     }
-    void* context;
-    {
-        std::lock_guard lock(lockObj_);
-        if (!connectionOpen_) {
-            logger_->Error(ClientErrorText(ClientErrors::ConnectionNotOpen));
-            return ClientErrors::ConnectionNotOpen;
-        }
-        context = *ppContextHandle_;
+    std::optional<void*> context = connection_.OpenContext();
+    if (!context) {
+        logger_->Error(ClientErrorText(ClientErrors::ConnectionNotOpen));
+        return ClientErrors::ConnectionNotOpen;
     }
     // The command runs outside the lock, so several can be in flight on one client.
-    return RunNativeCommand(Methods(), context, serviceProvider, command, *message, cb, response);
+    return RunNativeCommand(Methods(), *context, serviceProvider, command, *message, cb, response);
 }
 
 std::int32_t RpcClient::RunNativeCommand(const NativeMethods& methods, void* context, std::string_view serviceProvider,
@@ -237,32 +230,17 @@ std::future<RpcClientResult> RpcClient::ExecuteCommandAsync(std::string serviceP
 }
 
 std::int32_t RpcClient::CloseConnection() {
-    std::lock_guard lock(lockObj_);
-    std::int32_t status = 0;
-    if (connectionOpen_) {
-        status = Methods().CloseRpcConnection(pBindingHandle_, ppContextHandle_);
-        connectionOpen_ = false;
-    }
+    std::int32_t status = connection_.Disconnect(Methods());
     logger_->Info(StatusLine("RpcClient.CloseRpcConnection returning with status ", status));
-    FreeHandleCells();
     return status;
 }
 
-void RpcClient::FreeHandleCells() {
-    delete pBindingHandle_;
-    delete ppContextHandle_;
-    pBindingHandle_ = nullptr;
-    ppContextHandle_ = nullptr;
-}
-
 std::optional<ServerInfo> RpcClient::RpcServerInfo() const {
-    std::lock_guard lock(lockObj_);
-    return rpcServerInfo_;
+    return connection_.Locked([this] { return rpcServerInfo_; });
 }
 
 void RpcClient::SetRpcServerInfo(std::optional<ServerInfo> info) {
-    std::lock_guard lock(lockObj_);
-    rpcServerInfo_ = std::move(info);
+    connection_.Locked([&] { rpcServerInfo_ = std::move(info); });
 }
 
 }  // namespace Qx::Bridge::Client

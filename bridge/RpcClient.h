@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "bridge/HsaEventSource.h"
+#include "bridge/NativeConnection.h"
 #include "bridge/NativeMethods.h"
 #include "bridge/ServerInfo.h"
 
@@ -86,16 +87,12 @@ private:
     std::int32_t RunNativeCommand(const NativeMethods& methods, void* context, std::string_view serviceProvider,
                                   std::uint32_t command, std::string_view message, const RpcProgressCallback& cb,
                                   std::optional<std::string>& response);
-    void FreeHandleCells();
 
-    mutable std::mutex lockObj_;
+    NativeConnection connection_;  // its lock also guards rpcServerInfo_
     std::string endpoint_;
     std::string clientId_;
     std::u16string endpoint16_;
     std::u16string clientId16_;
-    void** pBindingHandle_ = nullptr;
-    void** ppContextHandle_ = nullptr;
-    bool connectionOpen_ = false;
     Logging::IHsaEventSource* logger_;
     std::optional<ServerInfo> rpcServerInfo_;
     std::optional<NativeMethods> methods_;  // empty: the default table at each call

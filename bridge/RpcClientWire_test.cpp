@@ -127,6 +127,21 @@ TEST_F(RpcClientHosted, OpenCommandsWithProgressAndAReplyWithoutText) {
     EXPECT_EQ(client->CloseConnection(), 0);
 }
 
+// A refused open (access denied) is the host's status: the client stays closed and refuses commands
+// without sending them, and opens once the host accepts.
+TEST_F(RpcClientHosted, ARefusedOpenLeavesTheClientClosedUntilAnOpenSucceeds) {
+    svc->SetOpenStatus(5);
+    svc->Start();
+    EXPECT_EQ(client->OpenConnection(), 5);
+    EXPECT_EQ(Execute(*client, "HomeInfoService", 0x10, "m").status, S(0xA0000002));
+    EXPECT_TRUE(svc->Commands().empty());
+    EXPECT_EQ(client->CloseConnection(), 0) << "nothing to close";
+    svc->SetOpenStatus(0);
+    EXPECT_EQ(client->OpenConnection(), 0);
+    EXPECT_EQ(Execute(*client, "HomeInfoService", 0x10, "m").status, 0);
+    EXPECT_EQ(svc->Opens().size(), 2u);
+}
+
 TEST_F(RpcClientHosted, LongRunningCommandsRunSideBySideOnOneConnection) {
     std::promise<void> secondStarted;
     auto started = secondStarted.get_future().share();

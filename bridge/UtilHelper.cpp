@@ -17,7 +17,7 @@ namespace {
 }  // namespace
 
 UtilHelper::UtilHelper(Logging::IHsaEventSource* inEventSource, const Error::ErrorTable* errorMessages)
-    : eventSource_(inEventSource) {
+    : errorMessages_(errorMessages), eventSource_(inEventSource) {
     if (!inEventSource) ThrowNullArgument("inEventSource");
     if (!errorMessages) ThrowNullArgument("errorMessages");
     errorHelper_ = Error::RpcErrorHelper(errorMessages);

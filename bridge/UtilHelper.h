@@ -47,9 +47,12 @@ public:
                     EventLevel eventLevel = EventLevel::Warning) const;
 
     Logging::IHsaEventSource& EventSource() const { return *eventSource_; }
+    // The SDK's own table.
+    const Error::ErrorTable& ErrorMessages() const { return *errorMessages_; }
 
 private:
     Error::RpcErrorHelper errorHelper_;
+    const Error::ErrorTable* errorMessages_;
     Logging::IHsaEventSource* eventSource_;
 };
 

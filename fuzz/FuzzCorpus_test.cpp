@@ -18,6 +18,7 @@ VELMO_FUZZ_ENTRY(toast_xml_fuzz)
 VELMO_FUZZ_ENTRY(rpc_frame_fuzz)
 VELMO_FUZZ_ENTRY(machine_profile_fuzz)
 VELMO_FUZZ_ENTRY(view_request_fuzz)
+VELMO_FUZZ_ENTRY(analytics_reply_fuzz)
 
 namespace {
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"toast_xml_fuzz", VelmoFuzz_toast_xml_fuzz},
                                            Target{"rpc_frame_fuzz", VelmoFuzz_rpc_frame_fuzz},
                                            Target{"machine_profile_fuzz", VelmoFuzz_machine_profile_fuzz},
-                                           Target{"view_request_fuzz", VelmoFuzz_view_request_fuzz}),
+                                           Target{"view_request_fuzz", VelmoFuzz_view_request_fuzz},
+                                           Target{"analytics_reply_fuzz", VelmoFuzz_analytics_reply_fuzz}),
                          [](const auto& target) { return std::string(target.param.name); });
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/autolaunch/PostSetupAutoLaunch.h"
 
-#include <charconv>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -252,13 +251,8 @@ void PostSetupAutoLaunch::HandleMachineEventHandlerMessage(const std::shared_ptr
 }
 
 OSVersion PostSetupAutoLaunch::GetOSVersion() {
-    const std::string text = WinRT::AnalyticsInfo::VersionInfo().DeviceFamilyVersion();
-    std::uint64_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        throw std::invalid_argument("The device-family version is not a decimal number.");
-    return OSVersion{static_cast<std::uint16_t>(v >> 48), static_cast<std::uint16_t>((v >> 32) & 0xFFFF),
-                     static_cast<std::uint16_t>((v >> 16) & 0xFFFF), static_cast<std::uint16_t>(v & 0xFFFF)};
+    auto parts = WinRT::AnalyticsInfo::VersionInfo().DeviceFamilyVersionParts();
+    return OSVersion{parts[0], parts[1], parts[2], parts[3]};
 }
 
 std::string PostSetupAutoLaunch::CreatePowerEventMessage(std::int32_t powerEventType, const std::string& payloadCommand,

@@ -27,28 +27,20 @@ void VendorRpcModule::Initializer(const React::ReactContext& context) {
 void VendorRpcModule::ExecuteCommand(std::optional<std::string> endpoint, std::optional<std::string> serviceProvider,
                                      std::uint32_t command, std::optional<std::string> message,
                                      React::ReactPromise<React::JSValue> promise) {
-    ::Velmo::Platform::ThreadPool::Default().Submit([proxy = _vendorRpcProxy, progress = ProgressCallback,
-                                                     context = context_, endpoint = std::move(endpoint),
-                                                     serviceProvider = std::move(serviceProvider), command,
-                                                     message = std::move(message), promise] {
-        // The progress events went to the JavaScript thread's queue; the answer follows them there.
-        auto settle = [&context](std::function<void()> settling) {
-            if (context)
-                context.JSDispatcher().Post(std::move(settling));
-            else
-                settling();
-        };
-        try {
-            if (!proxy) throw std::logic_error(::Velmo::Platform::Text::NullReferenceText());
-            React::JSValue result =
-                proxy->ExecuteCommand(endpoint.value_or(std::string()), serviceProvider.value_or(std::string()),
-                                      command, message.value_or(std::string()), progress);
-            if (result.is_null()) result = React::JSValue::object();
-            settle([promise, result = std::move(result)] { promise.Resolve(result); });
-        } catch (...) {
-            settle([promise, error = std::current_exception()] { ReactModuleTools::Reject(Prefix, error, promise); });
-        }
-    });
+    ::Velmo::Platform::ThreadPool::Default().Submit(
+        [proxy = _vendorRpcProxy, progress = ProgressCallback, endpoint = std::move(endpoint),
+         serviceProvider = std::move(serviceProvider), command, message = std::move(message), promise] {
+            try {
+                if (!proxy) throw std::logic_error(::Velmo::Platform::Text::NullReferenceText());
+                React::JSValue result =
+                    proxy->ExecuteCommand(endpoint.value_or(std::string()), serviceProvider.value_or(std::string()),
+                                          command, message.value_or(std::string()), progress);
+                if (result.is_null()) result = React::JSValue::object();
+                promise.Resolve(std::move(result));
+            } catch (...) {
+                ReactModuleTools::Reject(Prefix, std::current_exception(), promise);
+            }
+        });
 }
 
 std::shared_ptr<React::IReactPackageProvider> MakeReactPackageProvider() {

@@ -1,6 +1,6 @@
 #include "modules/wmi/WMIModule.h"
 
-#include "bridge/sdks/filesystem/JsonRecord.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/sdks/wmi/WMIHelper.h"
 
 namespace QX::AF::ES::WMI {

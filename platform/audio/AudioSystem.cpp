@@ -31,19 +31,19 @@ void TraceWrite(const WriteRecord& w) {
                   Json{{"object", w.object}, {"member", w.member}, {"value", w.value}});
 }
 
-std::vector<MemberSpec> PlatformSchema() {
+std::vector<MemberSchema> PlatformSchema() {
     return {{"MasterVolume", MemberKind::Float},     {"MasterVolumeRecording", MemberKind::Float},
             {"MasterMute", MemberKind::Bool},        {"MasterMuteRecording", MemberKind::Bool},
             {"EnableSpeakerSwap", MemberKind::Bool}, {"GlobalRenderAinrEnable", MemberKind::Bool},
             {"SupportSpeakerSwap", MemberKind::Bool}};
 }
-std::vector<MemberSpec> DriverSchema() {
+std::vector<MemberSchema> DriverSchema() {
     return {{"DriverVersion", MemberKind::Text}, {"CombinedMultiStreamEnable", MemberKind::Bool}};
 }
-std::vector<MemberSpec> SkinSchema() {
+std::vector<MemberSchema> SkinSchema() {
     return {{"IsQxConsumerDt", MemberKind::Bool}, {"IsSupportBssGen4", MemberKind::Bool}};
 }
-std::vector<MemberSpec> DeviceSchema() {
+std::vector<MemberSchema> DeviceSchema() {
     return {{"Name", MemberKind::Text},
             {"sEndpointId", MemberKind::Text},
             {"SwdMMDevApiId", MemberKind::Text},
@@ -61,7 +61,7 @@ std::vector<MemberSpec> DeviceSchema() {
             // Not a member of the core's: whether the DTS processing object sits on this endpoint.
             {"dtsSupported", MemberKind::Bool}};
 }
-std::vector<MemberSpec> RenderEffectSchema() {
+std::vector<MemberSchema> RenderEffectSchema() {
     return {{"GlobalEQUIVisible", MemberKind::Bool},
             {"EqGain0", MemberKind::Float},
             {"EqGain1", MemberKind::Float},
@@ -81,17 +81,17 @@ std::vector<MemberSpec> RenderEffectSchema() {
             {"IsCurrentEqItemDupable", MemberKind::Bool},
             {"IsCurrentEqItemDeletable", MemberKind::Bool}};
 }
-std::vector<MemberSpec> CaptureBssSchema() {
+std::vector<MemberSchema> CaptureBssSchema() {
     return {{"IsSupport", MemberKind::Bool},
             {"IsSupportGen4", MemberKind::Bool},
             {"IsPowerOn", MemberKind::Bool},
             {"MultiVoice", MemberKind::Bool},
             {"MultiVoiceVisible", MemberKind::Bool}};
 }
-std::vector<MemberSpec> CaptureEffectSchema() { return {{"RtkNoiseSuppressionVisible", MemberKind::Bool}}; }
-std::vector<MemberSpec> CapturePresetSchema() { return {{"PresetMode", MemberKind::Int}}; }
-std::vector<MemberSpec> SpeakerConfigureSchema() {
-    std::vector<MemberSpec> s;
+std::vector<MemberSchema> CaptureEffectSchema() { return {{"RtkNoiseSuppressionVisible", MemberKind::Bool}}; }
+std::vector<MemberSchema> CapturePresetSchema() { return {{"PresetMode", MemberKind::Int}}; }
+std::vector<MemberSchema> SpeakerConfigureSchema() {
+    std::vector<MemberSchema> s;
     for (std::string_view name :
          {"FullRangeSpeakerVisible", "FullRangeFrontSpeakerVisible", "FullRangeFrontSpeakerEnable",
           "FullRangeSurroundSpeakerVisible", "FullRangeSurroundSpeakerEnable", "OptionCenterSpeakerEnable",
@@ -102,7 +102,7 @@ std::vector<MemberSpec> SpeakerConfigureSchema() {
     s.push_back({"PlayingSpeaker", MemberKind::Int});
     return s;
 }
-std::vector<MemberSpec> RoomSettingSchema() {
+std::vector<MemberSchema> RoomSettingSchema() {
     return {{"RoomCorrectionEnable", MemberKind::Bool},
             {"IsScaleUnitMeter", MemberKind::Bool},
             {"SpkDistance0", MemberKind::Text},
@@ -121,14 +121,14 @@ std::vector<MemberSpec> RoomSettingSchema() {
             {"SpkTrim6", MemberKind::Text},
             {"SpkTrim7", MemberKind::Text}};
 }
-std::vector<MemberSpec> ViewModelSchema() {
+std::vector<MemberSchema> ViewModelSchema() {
     return {{"APOType", MemberKind::Text},          {"IsLoaded", MemberKind::Bool},
             {"IsPowerOn", MemberKind::Bool},        {"IsAPIInitialized", MemberKind::Bool},
             {"IsRPCInitialized", MemberKind::Bool}, {"EngineName", MemberKind::Text},
             {"ContentType", MemberKind::Text},      {"ContentTypes", MemberKind::TextList},
             {"EnableEQ", MemberKind::Bool},         {"DetectedContentType", MemberKind::Text}};
 }
-std::vector<MemberSpec> UserParamSchema() { return {{"Value", MemberKind::Double}}; }
+std::vector<MemberSchema> UserParamSchema() { return {{"Value", MemberKind::Double}}; }
 
 bool IsRole(std::string_view member) { return member == "IsDefaultDevice" || member == "IsDefaultCommunicationDevice"; }
 
@@ -154,12 +154,12 @@ const char* KindText(MemberKind k) {
 
 // A value of the member's kind, or std::invalid_argument. Numbers become the nearest float (beyond the
 // float range an infinity), as the core keeps them.
-Json Coerce(const MemberSpec& spec, const Json& value, std::string_view qualified) {
+Json Coerce(const MemberSchema& schemaRow, const Json& value, std::string_view qualified) {
     auto fail = [&]() -> Json {
-        throw std::invalid_argument("The audio member \"" + std::string(qualified) + "\" takes " + KindText(spec.kind) +
+        throw std::invalid_argument("The audio member \"" + std::string(qualified) + "\" takes " + KindText(schemaRow.kind) +
                                     ".");
     };
-    switch (spec.kind) {
+    switch (schemaRow.kind) {
         case MemberKind::Bool:
             return value.is_boolean() ? value : fail();
         case MemberKind::Float: {
@@ -200,7 +200,7 @@ Json Coerce(const MemberSpec& spec, const Json& value, std::string_view qualifie
 
 }  // namespace
 
-std::vector<MemberSpec> EngineViewModelSchema() { return ViewModelSchema(); }
+std::vector<MemberSchema> EngineViewModelSchema() { return ViewModelSchema(); }
 
 Json DefaultOf(MemberKind kind) {
     switch (kind) {
@@ -223,7 +223,7 @@ Json DefaultOf(MemberKind kind) {
 
 namespace {
 
-const MemberSpec* FindSpec(const std::vector<MemberSpec>& schema, std::string_view name) {
+const MemberSchema* FindMemberSchema(const std::vector<MemberSchema>& schema, std::string_view name) {
     for (const auto& s : schema)
         if (s.name == name) return &s;
     return nullptr;
@@ -389,7 +389,7 @@ std::shared_ptr<RAudioDevice> AudioSystem::MakeDevice(bool render, const Json& d
     auto d = std::make_shared<RAudioDevice>(self, DeviceSchema(), "");
     d->device_ = d;
     d->render_ = render;
-    auto effect = [&](auto& slot, std::vector<MemberSpec> schema, std::string prefix) {
+    auto effect = [&](auto& slot, std::vector<MemberSchema> schema, std::string prefix) {
         slot = std::make_shared<typename std::decay_t<decltype(slot)>::element_type>(self, std::move(schema),
                                                                                      std::move(prefix));
         slot->device_ = d;
@@ -425,10 +425,10 @@ void AudioSystem::Assign(AudioObject& object, const Json& members, const char* w
                 nested = true;
             }
         if (nested) continue;
-        const MemberSpec* spec = FindSpec(object.schema_, it.key());
-        if (!spec)
+        const MemberSchema* schemaRow = FindMemberSchema(object.schema_, it.key());
+        if (!schemaRow)
             throw std::invalid_argument("Unknown member \"" + object.memberPrefix_ + it.key() + "\" of " + what + ".");
-        object.values_[it.key()] = Coerce(*spec, it.value(), object.memberPrefix_ + it.key());
+        object.values_[it.key()] = Coerce(*schemaRow, it.value(), object.memberPrefix_ + it.key());
     }
 }
 
@@ -446,9 +446,9 @@ void AudioSystem::Write(AudioObject& object, std::string_view member, const Json
     {
         std::lock_guard lock(mutex_);
         CheckLocked(qualified);
-        const MemberSpec* spec = FindSpec(object.schema_, member);
-        if (!spec) throw std::invalid_argument("Unknown audio member \"" + qualified + "\".");
-        Json v = Coerce(*spec, value, qualified);
+        const MemberSchema* schemaRow = FindMemberSchema(object.schema_, member);
+        if (!schemaRow) throw std::invalid_argument("Unknown audio member \"" + qualified + "\".");
+        Json v = Coerce(*schemaRow, value, qualified);
         if (origin == Origin::Module) {
             writes_.push_back({LabelLocked(object), qualified, v});
             traced = writes_.back();
@@ -506,9 +506,9 @@ const Json& Editor::Get(const AudioObject& object, std::string_view member) cons
 }
 
 void Editor::Set(AudioObject& object, std::string_view member, Json value) {
-    const MemberSpec* spec = FindSpec(object.schema_, member);
-    if (!spec) throw std::logic_error("The audio core has no member " + std::string(member) + ".");
-    system_.SetLocked(object, std::string(member), Coerce(*spec, value, object.memberPrefix_ + std::string(member)),
+    const MemberSchema* schemaRow = FindMemberSchema(object.schema_, member);
+    if (!schemaRow) throw std::logic_error("The audio core has no member " + std::string(member) + ".");
+    system_.SetLocked(object, std::string(member), Coerce(*schemaRow, value, object.memberPrefix_ + std::string(member)),
                       notify_);
 }
 
@@ -783,7 +783,7 @@ namespace Velmo::Platform::Audio::Detail {
 
 void AudioSystem::LoadEngine(const Json& engine) {
     if (!engine.is_object()) throw std::invalid_argument("The audio profile's \"engine\" is not an object.");
-    EngineSpec spec;
+    EngineSpec schemaRow;
     const auto schema = ViewModelSchema();
     auto numbers = [](const Json& v, const char* name) {
         std::vector<double> out;
@@ -805,20 +805,20 @@ void AudioSystem::LoadEngine(const Json& engine) {
             for (auto n = it->begin(); n != it->end(); ++n) {
                 if (!n->is_string())
                     throw std::invalid_argument("The audio engine's \"EngineName\" is not an object of texts.");
-                spec.engineNames[n.key()] = n->get<std::string>();
+                schemaRow.engineNames[n.key()] = n->get<std::string>();
             }
         } else if (key == "UserParams") {
-            spec.userParams = numbers(*it, "UserParams");
+            schemaRow.userParams = numbers(*it, "UserParams");
         } else if (key == "EQ") {
-            spec.eq = numbers(*it, "EQ");
+            schemaRow.eq = numbers(*it, "EQ");
         } else if (key == "IsAPIInitialized" || key == "IsRPCInitialized" || key == "ContentTypes" ||
                    key == "EnableEQ" || key == "IsPowerOn" || key == "ContentType") {
-            spec.members[key] = Coerce(*FindSpec(schema, key), *it, "engine." + key);
+            schemaRow.members[key] = Coerce(*FindMemberSchema(schema, key), *it, "engine." + key);
         } else {
             throw std::invalid_argument("Unknown member \"" + key + "\" of the audio profile's \"engine\".");
         }
     }
-    engine_ = std::move(spec);
+    engine_ = std::move(schemaRow);
 }
 
 void AudioSystem::MakeViewModel(SECOMNUW::ViewModel& vm) {

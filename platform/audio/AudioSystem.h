@@ -26,7 +26,7 @@ using namespace RtkAudioCore;
 
 // The value of a member the profile leaves out: null, 0, false or an empty list.
 Json DefaultOf(MemberKind kind);
-std::vector<MemberSpec> EngineViewModelSchema();
+std::vector<MemberSchema> EngineViewModelSchema();
 
 // Where a write comes from: the module (recorded and traced) or the driver's side (the control API).
 enum class Origin { Module, Driver };

@@ -13,7 +13,7 @@ std::shared_ptr<Detail::AudioSystem> AudioObject::System() const {
     return s;
 }
 
-AudioObject::AudioObject(std::weak_ptr<Detail::AudioSystem> system, std::vector<Detail::MemberSpec> schema,
+AudioObject::AudioObject(std::weak_ptr<Detail::AudioSystem> system, std::vector<Detail::MemberSchema> schema,
                          std::string memberPrefix)
     : system_(std::move(system)), schema_(std::move(schema)), memberPrefix_(std::move(memberPrefix)) {
     for (const auto& m : schema_) values_.emplace(m.name, Detail::DefaultOf(m.kind));

@@ -25,7 +25,7 @@ namespace Detail {
 class AudioSystem;
 class Editor;
 enum class MemberKind { Bool, Float, Double, Int, Text, TextList, IntList };
-struct MemberSpec {
+struct MemberSchema {
     std::string_view name;
     MemberKind kind;
 };
@@ -49,7 +49,7 @@ public:
     PropertyChangedEvent& PropertyChanged() { return propertyChanged_; }
 
     // Made by the simulated system only.
-    AudioObject(std::weak_ptr<Detail::AudioSystem> system, std::vector<Detail::MemberSpec> schema,
+    AudioObject(std::weak_ptr<Detail::AudioSystem> system, std::vector<Detail::MemberSchema> schema,
                 std::string memberPrefix);
 
 protected:
@@ -70,7 +70,7 @@ private:
     friend class Detail::AudioSystem;
     friend class Detail::Editor;
     std::weak_ptr<Detail::AudioSystem> system_;
-    std::vector<Detail::MemberSpec> schema_;
+    std::vector<Detail::MemberSchema> schema_;
     std::string memberPrefix_;                          // "RtkRenderEffect." for an effect of a device
     std::weak_ptr<RtkAudioCore::RAudioDevice> device_;  // the endpoint an effect belongs to (itself for a device)
     std::map<std::string, Json, std::less<>> values_;   // guarded by the system's lock

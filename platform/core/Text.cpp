@@ -119,6 +119,12 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
+bool IsBlank(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    return true;
+}
+
 std::string UpperInvariant(std::string_view s) {
     auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     std::string out;

@@ -31,6 +31,9 @@ std::string AsciiLower(std::string_view s);
 // Upper case by the invariant culture's rules (no culture's special cases, such as the Turkish dotted I).
 std::string UpperInvariant(std::string_view s);
 
+// True when the text is empty or holds only blanks: space, and tab to carriage return (U+0009 to U+000D).
+bool IsBlank(std::string_view s);
+
 // Fills "{0}", "{1}", ... slots of a system message text with the given arguments.
 std::string FormatSlots(std::string_view pattern, std::initializer_list<std::string_view> args);
 

@@ -244,8 +244,20 @@ ReactContext ReactInstance::Context() const {
     return g ? g->context : ReactContext{};
 }
 
-void ReactInstance::Call(const std::string& module, const std::string& method, JSValue args, ResultHandler onResult,
-                         ErrorHandler onError) {
+void ReactInstance::Call(const std::string& module, const std::string& method, JSValue args, ResultHandler answer,
+                         ErrorHandler fail) {
+    // An answer reaches the JavaScript through its thread's queue, as the module's events do, so an event raised
+    // before a promise settles is delivered before the answer, whichever thread settles it. When the queue has
+    // stopped the answer is delivered at once, so no call is left unanswered.
+    auto viaJs = [js = js_](std::function<void()> deliver) {
+        if (!js->TryPost(deliver)) deliver();
+    };
+    ResultHandler onResult = [viaJs, answer = std::move(answer)](JSValue v) {
+        viaJs([answer, v = std::move(v)]() mutable { answer(std::move(v)); });
+    };
+    ErrorHandler onError = [viaJs, fail = std::move(fail)](std::string e) {
+        viaJs([fail, e = std::move(e)]() mutable { fail(std::move(e)); });
+    };
     auto gen = Current();
     js_->Post([gen, module, method, args = std::move(args), onResult = std::move(onResult),
                onError = std::move(onError)]() mutable {

@@ -262,6 +262,40 @@ TEST(MessageBridge, AnswersCallsConstantsModulesAndBadInput) {
     EXPECT_EQ(lines.lines.size(), 12u);
 }
 
+TEST(MessageBridge, AnEventRaisedBeforeAPromiseSettlesOnThePoolArrivesBeforeTheAnswer) {
+    auto context = std::make_shared<ReactContext>();
+    auto p = std::make_shared<Provider>("P", [context](IReactPackageBuilder& b) {
+        b.AddModule("M", [context](IReactModuleBuilder& mb) -> std::shared_ptr<void> {
+            mb.AddInitializer([context](const ReactContext& c) { *context = c; });
+            mb.AddPromiseMethod("raiseThenAnswer", [context](const MethodArgs& a, ReactPromise<JSValue> promise) {
+                const auto n = a.Get<std::int32_t>(0);
+                ThreadPool::Default().Submit([context, promise, n] {
+                    context->EmitJSEvent(DeviceEventEmitter, "raised", n);
+                    promise.Resolve(n);
+                });
+            });
+            return nullptr;
+        });
+    });
+    BridgedInstance host(p);
+    constexpr int calls = 50;
+    for (int i = 0; i < calls; ++i)
+        host.bridge.HandleLine(R"({"id":)" + std::to_string(i) +
+                               R"(,"module":"M","method":"raiseThenAnswer","args":[)" + std::to_string(i) + "]}");
+    host.bridge.WaitIdle();
+    std::lock_guard lock(host.lines.m);
+    for (int i = 0; i < calls; ++i) {
+        std::ptrdiff_t event = -1, answer = -1;
+        for (std::size_t k = 0; k < host.lines.lines.size(); ++k) {
+            const auto& l = host.lines.lines[k];
+            if (l.contains("event") && l["args"] == Json::array({i})) event = static_cast<std::ptrdiff_t>(k);
+            if (l.contains("id") && l["id"] == i) answer = static_cast<std::ptrdiff_t>(k);
+        }
+        ASSERT_GE(event, 0) << i;
+        EXPECT_LT(event, answer) << "call " << i;
+    }
+}
+
 TEST(MessageBridge, AnAbandonedCallIsNoLongerWaitedForButItsLateAnswerIsWritten) {
     std::promise<void> abandoned;
     std::promise<void> releaseParked, releaseSlow;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 
 namespace Velmo::Platform::WinRT {
@@ -39,6 +40,15 @@ std::string FromSetting(const std::string& text) {
 }
 
 }  // namespace
+
+std::array<std::uint16_t, 4> AnalyticsVersionInfo::DeviceFamilyVersionParts() const {
+    std::uint64_t v = 0;
+    auto [end, ec] = std::from_chars(version_.data(), version_.data() + version_.size(), v);
+    if (version_.empty() || ec != std::errc() || end != version_.data() + version_.size())
+        throw std::invalid_argument("The device-family version is not a decimal number.");
+    return {static_cast<std::uint16_t>(v >> 48), static_cast<std::uint16_t>((v >> 32) & 0xFFFF),
+            static_cast<std::uint16_t>((v >> 16) & 0xFFFF), static_cast<std::uint16_t>(v & 0xFFFF)};
+}
 
 AnalyticsVersionInfo AnalyticsInfo::VersionInfo() {
     {

@@ -6,6 +6,8 @@
 // On Linux there is no such system: the text comes from VELMO_DEVICE_FAMILY_VERSION when it is set (the
 // platform's decimal form, or dotted "10.0.19045.0", which is packed the same way), else it is that of
 // Windows 10.0.22631.0. Tests set it with SetDeviceFamilyVersionForTesting.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,9 @@ class AnalyticsVersionInfo {
 public:
     explicit AnalyticsVersionInfo(std::string deviceFamilyVersion) : version_(std::move(deviceFamilyVersion)) {}
     const std::string& DeviceFamilyVersion() const { return version_; }
+    // The four 16-bit parts of the version, highest first (major, minor, build, revision). Throws
+    // std::invalid_argument when the text is not a decimal number.
+    std::array<std::uint16_t, 4> DeviceFamilyVersionParts() const;
 
 private:
     std::string version_;

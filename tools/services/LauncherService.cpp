@@ -8,6 +8,7 @@
 #include "bridge/RpcClient.h"
 #include "bridge/sdks/launcher/LauncherEnums.h"
 #include "tools/ServiceSimulator.h"
+#include "tools/services/ServiceSupport.h"
 
 namespace Velmo::Tools {
 
@@ -26,15 +27,6 @@ namespace {
 
 // The launcher's own error for a request it cannot read.
 constexpr std::int32_t kInternalError = 0x20000002;
-
-struct Installed {
-    std::mutex mutex;
-    std::map<const Platform::NativeRpc::ServiceHost*, std::weak_ptr<SimulatedLauncher::State>> byHost;
-};
-Installed& TheInstalled() {
-    static Installed* i = new Installed;
-    return *i;
-}
 
 bool IsStart(std::uint32_t c) { return (c >= 2 && c <= 7) || (c >= 22 && c <= 27); }
 bool Waits(std::uint32_t c) { return (c >= 5 && c <= 7) || c >= 25; }
@@ -131,17 +123,12 @@ std::shared_ptr<SimulatedLauncher> SimulatedLauncher::Install(Platform::NativeRp
                 [state, command](const std::string& message, const Platform::NativeRpc::ProgressSink&) {
                     return Handle(*state, command, message);
                 });
-    auto& installed = TheInstalled();
-    std::lock_guard lock(installed.mutex);
-    installed.byHost[&host] = state;
+    Services::InstalledOn<State>::Put(host, state);
     return std::make_shared<SimulatedLauncher>(state);
 }
 
 std::shared_ptr<SimulatedLauncher> SimulatedLauncher::Of(const Platform::NativeRpc::ServiceHost& host) {
-    auto& installed = TheInstalled();
-    std::lock_guard lock(installed.mutex);
-    auto it = installed.byHost.find(&host);
-    auto state = it == installed.byHost.end() ? nullptr : it->second.lock();
+    auto state = Services::InstalledOn<State>::Find(host);
     return state ? std::make_shared<SimulatedLauncher>(state) : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "bridge/sdks/systemproperties/SystemPropertiesEnums.h"
 #include "platform/winrt/Package.h"
 #include "tools/ServiceSimulator.h"
+#include "tools/services/ServiceSupport.h"
 
 namespace Velmo::Tools {
 
@@ -34,15 +35,6 @@ struct SimulatedSystemProperties::State {
 namespace {
 
 constexpr const char* kModule = "SystemPropertiesService";
-
-struct Installed {
-    std::mutex mutex;
-    std::map<const Platform::NativeRpc::ServiceHost*, std::weak_ptr<SimulatedSystemProperties::State>> byHost;
-};
-Installed& TheInstalled() {
-    static Installed* i = new Installed;
-    return *i;
-}
 
 const ServiceReply kBadJson{SystemPropertiesServiceErrors::FailedToParseJsonError, std::nullopt};
 const ServiceReply kDone{0, R"({"result":{}})"};
@@ -289,18 +281,12 @@ std::shared_ptr<SimulatedSystemProperties> SimulatedSystemProperties::Install(Pl
     if (auto it = state->data.find("mcAfeeStubExecuted"); it != state->data.end() && it->is_boolean())
         state->stubExecuted = it->get<bool>();
     InstallHandlers(state, host);
-    auto& installed = TheInstalled();
-    std::lock_guard lock(installed.mutex);
-    installed.byHost[&host] = state;
+    Services::InstalledOn<State>::Put(host, state);
     return std::make_shared<SimulatedSystemProperties>(state);
 }
 
 std::shared_ptr<SimulatedSystemProperties> SimulatedSystemProperties::Of(const Platform::NativeRpc::ServiceHost& host) {
-    auto& installed = TheInstalled();
-    std::lock_guard lock(installed.mutex);
-    auto it = installed.byHost.find(&host);
-    if (it == installed.byHost.end()) return nullptr;
-    auto state = it->second.lock();
+    auto state = Services::InstalledOn<State>::Find(host);
     return state ? std::make_shared<SimulatedSystemProperties>(state) : nullptr;
 }
 

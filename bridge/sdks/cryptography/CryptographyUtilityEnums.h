@@ -6,7 +6,6 @@
 #include <string>
 
 #include "bridge/ErrorParser.h"
-#include "bridge/ServiceSdk.h"
 
 namespace Qx::Bridge::Client::SDKs::CryptographyUtilitySDK::Enums {
 

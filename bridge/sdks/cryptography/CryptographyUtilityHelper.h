@@ -4,15 +4,19 @@
 // the two inputs, sends one command over its data access and turns the status into the matching error.
 //
 // DecryptInformationAsync refuses its inputs and opens the connection before it returns (either failure
-// gives a future that has already failed) and reads the reply where the caller waits for it;
-// DecryptInformation is the synchronous core for work already on the pool. Nothing is caught or logged.
+// gives a future that has already failed) and reads the reply where the command ends, so its future becomes
+// ready then; DecryptInformation is the synchronous core for work already on the pool. Nothing is caught or
+// logged.
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "bridge/DataAccess.h"
+#include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
+#include "bridge/ServiceSdk.h"
 #include "bridge/sdks/cryptography/CryptographyUtilityEnums.h"
 
 namespace Qx::Bridge::Client::SDKs::CryptographyUtilitySDK {
@@ -28,35 +32,30 @@ struct DecryptInformationResponse {
 };
 }  // namespace JsonObjects
 
-namespace DataAccess {
-
-class IDataAccess {
-public:
-    virtual ~IDataAccess() = default;
-    // The command's status and reply as they come. Opening the connection happens before the call
-    // returns, so a failed open gives a future that has already failed.
-    virtual std::future<RpcClientResult> RunCommandAsync(Enums::CryptographyUtilityCommands command,
-                                                         std::string requestMessage) = 0;
-    virtual void ForceClose() = 0;
-    // The synchronous core of RunCommandAsync.
-    virtual RpcClientResult RunCommand(Enums::CryptographyUtilityCommands command,
-                                       const std::string& requestMessage) = 0;
+// The "CryptographyUtilityService" module of the application-helper service. A failed open raises the
+// HsaClientException "Problem while opening connection with custom capability. Code: N"; a command's
+// status comes back with its reply, for the helper to interpret. Nothing is logged.
+inline constexpr ServiceDeclaration CryptographyUtilityService{
+    .ServiceName = "CryptographyUtilityService",
+    .Endpoint = RpcClient::AppHelperEndpoint,
+    .EventSource = &EventSourceOf<Logging::ApplicationHelperEventSource>,
+    .ErrorMessages = &Enums::CryptographyUtilityErrors::ErrorMessages,
+    .Failures = {.Open = Reported::Raised,
+                 .Status = Reported::InResult,
+                 .OpenFailureText = CustomCapabilityOpenFailure},
 };
 
-// Over the process-wide client of "QXAppHelperRpcEndpoint". A failed open fails with HsaClientException
-// "Problem while opening connection with custom capability. Code: N".
-class RpcDataAccess final : public IDataAccess {
+namespace DataAccess {
+
+// The command's status and reply as they come.
+using IDataAccess = IDataAccessOf<Enums::CryptographyUtilityCommands, RpcClientResult>;
+
+// Over the process-wide client of "QXAppHelperRpcEndpoint".
+class RpcDataAccess final
+    : public RpcDataAccessOf<CryptographyUtilityService, Enums::CryptographyUtilityCommands, RpcClientResult> {
 public:
-    static constexpr std::string_view registrationServiceName = "CryptographyUtilityService";
-    static constexpr std::string_view rpcClientEndPointName = RpcClient::AppHelperEndpoint;
-
-    std::future<RpcClientResult> RunCommandAsync(Enums::CryptographyUtilityCommands command,
-                                                 std::string requestMessage) override;
-    void ForceClose() override;
-    RpcClientResult RunCommand(Enums::CryptographyUtilityCommands command, const std::string& requestMessage) override;
-
-private:
-    static const std::shared_ptr<RpcClient>& client();
+    static constexpr std::string_view registrationServiceName = CryptographyUtilityService.ServiceName;
+    static constexpr std::string_view rpcClientEndPointName = CryptographyUtilityService.Endpoint;
 };
 
 }  // namespace DataAccess

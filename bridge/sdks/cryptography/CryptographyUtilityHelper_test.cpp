@@ -112,4 +112,20 @@ TEST(CryptographyOverRpc, AFailedOpenFailsBeforeReturning) {
                              std::string("Problem while opening connection with custom capability. Code: 1722")));
 }
 
+TEST(CryptographyOverRpc, TheDecryptionsFutureBecomesReadyWhenItsCommandEnds) {
+    HostedServices svc{{"QXAppHelperRpcEndpoint"}};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    svc->On("CryptographyUtilityService", 1, [released](const std::string&, const ProgressSink&) {
+        released.wait();
+        return ServiceReply{0, R"({"information":"plain"})"};
+    });
+    svc->Start();
+    auto decrypt = CryptographyUtilityHelper().DecryptInformationAsync("x", "y");
+    EXPECT_EQ(decrypt.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the command still runs";
+    release.set_value();
+    ASSERT_EQ(decrypt.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(decrypt.get().Information, "plain");
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "bridge/ErrorParser.h"
-#include "bridge/ServiceSdk.h"
 
 namespace Qx::Bridge::Client::SDKs::FileSystemSDK::Enums {
 

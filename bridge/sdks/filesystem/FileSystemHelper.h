@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/ConvertedCommand.h"
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
 #include "bridge/sdks/filesystem/FileSystemEnums.h"
 #include "bridge/sdks/filesystem/FileSystemJsonObjects.h"
 #include "bridge/sdks/filesystem/FileSystemService.h"

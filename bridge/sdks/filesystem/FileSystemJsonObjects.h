@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/JsonRecord.h"
 #include "bridge/sdks/filesystem/FileSystemEnums.h"
-#include "bridge/sdks/filesystem/JsonRecord.h"
 
 namespace Qx::Bridge::Client::SDKs::FileSystemSDK {
 

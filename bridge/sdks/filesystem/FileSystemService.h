@@ -1,8 +1,8 @@
 #pragma once
 // The "FileSystemService" module of the system-information endpoint, as the SDK declares it.
+#include "bridge/ConvertedCommand.h"
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
 #include "bridge/sdks/filesystem/FileSystemEnums.h"
 
 namespace Qx::Bridge::Client::SDKs::FileSystemSDK {

@@ -1,5 +1,6 @@
 #include "bridge/sdks/hotkey/HotKeyRpcClient.h"
 
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -39,42 +40,21 @@ RpcClient::RpcClient(std::string endpoint, std::shared_ptr<const NativeMethods> 
 RpcClient::~RpcClient() { CloseConnection(); }
 
 std::int32_t RpcClient::OpenConnection() {
-    std::lock_guard lock(lock_);
-    if (!pBindingHandle_) pBindingHandle_ = new void*(nullptr);
-    if (!ppContextHandle_) ppContextHandle_ = new void*(nullptr);
-    if (connectionOpen_) return 0;
     // The buffer's content is not used.
     std::vector<char16_t> serverInfo(ServerInfoMaxSize, u'\0');
     std::u16string endpoint = Utf8ToUtf16(endpoint_);
     std::u16string clientId = Utf8ToUtf16(clientId_);
-    std::int32_t status = methods_->OpenRpcConnection(endpoint.c_str(), clientId.c_str(), ServerInfoMaxSize,
-                                                      serverInfo.data(), pBindingHandle_, ppContextHandle_);
-    connectionOpen_ = status == 0;
-    return status;
+    auto status = connection_.Connect(*methods_, endpoint.c_str(), clientId.c_str(), ServerInfoMaxSize,
+                                      serverInfo.data(), [](std::int32_t) {});
+    if (!status) throw std::bad_alloc();
+    return *status;
 }
 
-std::int32_t RpcClient::CloseConnection() {
-    std::lock_guard lock(lock_);
-    std::int32_t status = 0;
-    if (connectionOpen_) {
-        status = methods_->CloseRpcConnection(pBindingHandle_, ppContextHandle_);
-        connectionOpen_ = false;
-    }
-    delete pBindingHandle_;
-    delete ppContextHandle_;
-    pBindingHandle_ = nullptr;
-    ppContextHandle_ = nullptr;
-    return status;
-}
-
-void* RpcClient::ContextHandle() const {
-    std::lock_guard lock(lock_);
-    return ppContextHandle_ ? *ppContextHandle_ : nullptr;
-}
+std::int32_t RpcClient::CloseConnection() { return connection_.Disconnect(*methods_); }
 
 template <class Call>
 RpcClientResult RpcClient::ReadText(Call&& call) {
-    void* context = ContextHandle();
+    void* context = connection_.Context();
     char16_t* out = nullptr;
     RpcClientResult result;
     result.Status = call(&context, &out);
@@ -102,7 +82,7 @@ RpcClientResult RpcClient::RpcSavePKConfig(std::optional<std::string_view> UserI
     std::u16string config = Utf8ToUtf16(*ConfigData);
     const char16_t* idText = id.c_str();
     const char16_t* configText = config.c_str();
-    void* context = ContextHandle();
+    void* context = connection_.Context();
     return Reported(methods_->RpcSavePKConfig(&context, SizeOf(id), &idText, SizeOf(config), &configText));
 }
 
@@ -115,7 +95,7 @@ RpcClientResult RpcClient::RpcReadUserAppInfo() { return ReadText(methods_->RpcR
 RpcClientResult RpcClient::RpcSetUserAppIconPath(std::optional<std::string_view> FolderPath) {
     std::u16string path = Utf8ToUtf16(FolderPath && !FolderPath->empty() ? *FolderPath : DefaultIconFolder);
     const char16_t* pathText = path.c_str();
-    void* context = ContextHandle();
+    void* context = connection_.Context();
     return Reported(methods_->RpcSetUserAppIconPath(&context, SizeOf(path), &pathText));
 }
 

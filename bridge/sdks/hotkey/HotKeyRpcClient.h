@@ -1,23 +1,38 @@
 #pragma once
-// The client of the programmable-key service, over the programmable-key native library. Unlike the
-// bridge's endpoint clients there is no registry: every GetClientForEndpoint makes a new client, which its
-// caller opens, uses for its commands and closes. Failures are statuses, never exceptions; the one
-// exception is a missing user id for RpcReadPKConfig.
+// The client of the programmable-key service, over the programmable-key native library (HotKeyService
+// below). Unlike the bridge's endpoint clients there is no registry: every GetClientForEndpoint makes a new
+// client, which its caller opens, uses for its commands and closes. Failures are statuses, never
+// exceptions; the one exception is a missing user id for RpcReadPKConfig.
 #include <cstdint>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "bridge/NativeConnection.h"
+#include "bridge/RpcClientUtil.h"
 #include "platform/nativerpc/hotkey/HotKeyRpcLibrary.h"
 
 namespace Qx::HotKey::RpcClient {
 
+// The programmable-key service as this client declares it. It names no service module, message or result
+// member, so no command of it goes through the service SDKs' runner: each command is a function of the
+// service's own library. What differs from the service declarations: that library; a client of its own
+// for every GetClientForEndpoint (no registry, never the endpoint's shared client), which its caller opens,
+// uses and closes; and every outcome a status in the result, never an exception (but a missing user id).
+// The connection itself is the bridge's NativeConnection, as the endpoints' clients' is.
+struct HotKeyService {
+    static constexpr std::string_view Endpoint = "HotkeyRpcEndpoint";
+    using Library = ::Velmo::Platform::NativeRpc::HotKey::HotKeyRpcLibrary;
+    static constexpr ::Qx::Bridge::Client::Utils::FailureReporting Failures{
+        .Open = ::Qx::Bridge::Client::Utils::Reported::InResult,
+        .Status = ::Qx::Bridge::Client::Utils::Reported::InResult};
+};
+
 // The library's functions as the client calls them; the default is the loaded library (or the table a
 // test installed there), and a client can be made over a table of its own.
-using NativeMethods = ::Velmo::Platform::NativeRpc::HotKey::HotKeyRpcLibrary;
+using NativeMethods = HotKeyService::Library;
 
 struct RpcClientResult {
     std::int32_t Status = 0;             // the native status, or -1 for a save the client refused
@@ -74,10 +89,6 @@ public:
     const std::string& ClientId() const { return clientId_; }
 
 private:
-    // A cell holding the context handle as it is now (0 when not open), for one command. The library reads
-    // the handle through it; a command that races a close thus meets a stale id (status 6), never a
-    // released cell.
-    void* ContextHandle() const;
     // Runs a reading call with a context cell and an out cell, and takes the reply it left.
     template <class Call>
     RpcClientResult ReadText(Call&& call);
@@ -85,12 +96,12 @@ private:
     std::future<RpcClientResult> OnPool(F&& body);
 
     std::shared_ptr<const NativeMethods> methods_;
-    mutable std::mutex lock_;  // guards the cells and connectionOpen_
+    // The handle cells, the open flag and their lock. Each command copies the context handle as it is now
+    // (0 when not open) into a cell of its own, through which the library reads it: a command that races a
+    // close thus meets a stale id (status 6), never a released cell.
+    ::Qx::Bridge::Client::NativeConnection connection_;
     std::string endpoint_;
     std::string clientId_;
-    void** pBindingHandle_ = nullptr;
-    void** ppContextHandle_ = nullptr;
-    bool connectionOpen_ = false;
 };
 
 }  // namespace Qx::HotKey::RpcClient

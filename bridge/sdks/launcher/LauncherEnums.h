@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "bridge/ErrorParser.h"
-#include "bridge/ServiceSdk.h"
 
 namespace Qx::Bridge::Client::SDKs::LauncherSDK::Enums {
 

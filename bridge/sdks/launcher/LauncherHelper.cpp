@@ -12,13 +12,7 @@ Enums::LauncherCommands Plus(Enums::LauncherCommands base, bool waitForExit) {
 }
 Json TextValue(const Text& text) { return text ? Json(*text) : Json(); }
 bool Given(const Text& text) { return text && !text->empty(); }
-std::string Serialize(const Json& request) { return request.dump(-1, ' ', false, Json::error_handler_t::replace); }
 }  // namespace
-
-const std::shared_ptr<RpcClient>& Client() {
-    static const std::shared_ptr<RpcClient> client = RpcClient::GetClientForEndpoint(RpcClient::AppHelperEndpoint);
-    return client;
-}
 
 LauncherInvocation CreateProcessInvocation(Enums::LauncherCommands base, const Text& pathToFile, const Text& arguments,
                                            bool elevated, bool waitForExit, const Text& workingDirectory,
@@ -31,7 +25,7 @@ LauncherInvocation CreateProcessInvocation(Enums::LauncherCommands base, const T
     if (Given(arguments)) request["arguments"] = *arguments;
     if (Given(workingDirectory)) request["workingDirectory"] = *workingDirectory;
     if (appServiceInfo) request["appServiceInfo"] = appServiceInfo->ToJson();
-    return {Plus(base, waitForExit), Serialize(request), {}};
+    return {CommandId(Plus(base, waitForExit)), JsonRecord::Serialize(request), {}};
 }
 
 LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& url,
@@ -48,27 +42,23 @@ LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& 
     }
     if (Given(arguments)) request["arguments"] = *arguments;
     if (appServiceInfo) request["appServiceInfo"] = appServiceInfo->ToJson();
-    return {Plus(base, waitForExit), Serialize(request), std::move(callback)};
+    return {CommandId(Plus(base, waitForExit)), JsonRecord::Serialize(request), std::move(callback)};
 }
 
 LauncherInvocation Invocation(Enums::LauncherCommands command, const Json& request) {
-    return {command, Serialize(request), {}};
+    return {CommandId(command), JsonRecord::Serialize(request), {}};
 }
 
 }  // namespace Detail
 
 std::optional<Version> LauncherHelper::GetVersion() {
     try {
-        const auto& client = Detail::Client();
-        if (client->OpenConnection() != 0) return std::nullopt;
-        auto info = client->RpcServerInfo();
-        if (!info) return std::nullopt;
-        return info->ServerVersion;
+        return ServiceSdk<LauncherService>::ServerVersion();
     } catch (const std::exception&) {  // no package identity: no client
         return std::nullopt;
     }
 }
 
-void LauncherHelper::CloseRPCConnection() { Detail::Client()->CloseConnection(); }
+void LauncherHelper::CloseRPCConnection() { ServiceSdk<LauncherService>::CloseRPCConnection(); }
 
 }  // namespace Qx::Bridge::Client::SDKs::LauncherSDK

@@ -3,10 +3,10 @@
 // or elevated, as the system account, or without certificate pinning), download an executable and start
 // it, ask whether a process runs, wait for one to end, kill one or all of a name, protect one.
 //
-// Unlike the SDKs on the generic runner, the launcher reports failures in the result: every operation
-// completes with a LauncherResult whose RpcClientResult holds the open's or the command's status and the
-// reply text, and whose Result is the parsed reply record (at its defaults unless the status is 0). Only a
-// status-0 reply that is not a JSON object of the expected shape fails the operation, with the JSON
+// Unlike the other SDKs, the launcher reports failures in the result (its declaration says so): every
+// operation completes with a LauncherResult whose RpcClientResult holds the open's or the command's status
+// and the reply text, and whose Result is the parsed reply record (at its defaults unless the status is 0).
+// Only a status-0 reply that is not a JSON object of the expected shape fails the operation, with the JSON
 // reader's error. Nothing is logged.
 //
 // Each operation is a row: Op(args...) opens the shared connection on the calling thread and runs the
@@ -24,12 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
-#include "bridge/RpcClientUtil.h"
 #include "bridge/ServerInfo.h"
+#include "bridge/ServiceSdk.h"
 #include "bridge/sdks/launcher/LauncherEnums.h"
 #include "bridge/sdks/launcher/LauncherStructs.h"
-#include "platform/core/ThreadPool.h"
 
 namespace Qx::Bridge::Client::SDKs::LauncherSDK {
 
@@ -41,16 +41,19 @@ using Headers = std::vector<std::pair<std::string, std::string>>;  // in the cal
 template <class B>
 concept Flag = std::same_as<B, bool>;
 
-// One command as a form of an operation writes it.
-struct LauncherInvocation {
-    Enums::LauncherCommands Command{};
-    std::string Message;
-    RpcProgressCallback Callback;
+// The launcher service: every failure, a failed open included, comes back in the result's status.
+inline constexpr ServiceDeclaration LauncherService{
+    .ServiceName = "LauncherService",
+    .Endpoint = RpcClient::AppHelperEndpoint,
+    .EventSource = &EventSourceOf<Logging::ApplicationHelperEventSource>,
+    .ErrorMessages = &Enums::LauncherServiceErrors::ErrorMessages,
+    .Failures = {.Open = Reported::InResult, .Status = Reported::InResult},
 };
 
-namespace Detail {
+// One command as a form of an operation writes it.
+using LauncherInvocation = Invocation;
 
-const std::shared_ptr<RpcClient>& Client();
+namespace Detail {
 
 // Create-process commands: base 2, 3 or 4, plus 3 when waitForExit.
 LauncherInvocation CreateProcessInvocation(Enums::LauncherCommands base, const Text& pathToFile, const Text& arguments,
@@ -64,50 +67,10 @@ LauncherInvocation DownloadInvocation(Enums::LauncherCommands base, const Text& 
                                       const std::optional<AppServiceInfo>& appServiceInfo);
 LauncherInvocation Invocation(Enums::LauncherCommands command, const ::Velmo::Platform::Json& request);
 
-template <class T>
-LauncherResult<T> Finish(RpcClient& client, const LauncherInvocation& invocation) {
-    std::optional<std::string> reply;
-    std::int32_t status = client.ExecuteCommand("LauncherService", static_cast<std::uint32_t>(invocation.Command),
-                                                invocation.Message, invocation.Callback, reply);
-    LauncherResult<T> result;
-    if (status == 0) result = LauncherResult<T>::FromReply(reply);
-    result.RpcClientResult = RpcClientResult{status, std::move(reply)};
-    return result;
-}
-
-// The launcher's own runner: a failed open completes with its status and nothing is sent.
-template <class T>
-std::future<LauncherResult<T>> RunLauncherServiceCommandAsync(LauncherInvocation invocation) {
-    try {
-        std::shared_ptr<RpcClient> client = Client();
-        if (std::int32_t status = client->OpenConnection(); status != 0) {
-            std::promise<LauncherResult<T>> failed;
-            LauncherResult<T> result;
-            result.RpcClientResult.Status = status;
-            failed.set_value(std::move(result));
-            return failed.get_future();
-        }
-        return ::Velmo::Platform::ThreadPool::Default().Run(
-            [client, invocation = std::move(invocation)] { return Finish<T>(*client, invocation); });
-    } catch (...) {
-        return Utils::FailedFuture<LauncherResult<T>>(std::current_exception());
-    }
-}
-
-template <class T>
-LauncherResult<T> RunLauncherServiceCommand(const LauncherInvocation& invocation) {
-    const std::shared_ptr<RpcClient>& client = Client();
-    if (std::int32_t status = client->OpenConnection(); status != 0) {
-        LauncherResult<T> result;
-        result.RpcClientResult.Status = status;
-        return result;
-    }
-    return Finish<T>(*client, invocation);
-}
-
 }  // namespace Detail
 
-// An operation with its forms (Forms::Of overloads).
+// An operation with its forms (Forms::Of overloads), run as the launcher's rows: the open on the calling
+// thread (a failed one completes at once), the command and the reading of its reply on the pool.
 template <class T, class Forms>
 struct LauncherOperation {
     template <class... A>
@@ -118,11 +81,13 @@ struct LauncherOperation {
         } catch (...) {
             return Utils::FailedFuture<LauncherResult<T>>(std::current_exception());
         }
-        return Detail::RunLauncherServiceCommandAsync<T>(std::move(invocation));
+        return ServiceSdk<LauncherService>::RunAsync<RpcClientResult>(std::move(invocation),
+                                                                      &LauncherResult<T>::FromResult);
     }
     template <class... A>
     LauncherResult<T> Run(A&&... args) const {
-        return Detail::RunLauncherServiceCommand<T>(Forms::Of(std::forward<A>(args)...));
+        return LauncherResult<T>::FromResult(
+            ServiceSdk<LauncherService>::Run<RpcClientResult>(Forms::Of(std::forward<A>(args)...)));
     }
 };
 
@@ -275,8 +240,8 @@ class LauncherHelper {
     using CreateProcessResult = Structs::LauncherCreateProcessResult;
 
 public:
-    static constexpr std::string_view LauncherServiceName = "LauncherService";
-    static constexpr std::string_view RpcClientEndPointName = RpcClient::AppHelperEndpoint;
+    static constexpr std::string_view LauncherServiceName = LauncherService.ServiceName;
+    static constexpr std::string_view RpcClientEndPointName = LauncherService.Endpoint;
 
     LauncherHelper() = default;
 

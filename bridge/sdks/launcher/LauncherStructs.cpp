@@ -1,35 +1,16 @@
 #include "bridge/sdks/launcher/LauncherStructs.h"
 
 #include "bridge/ErrorParser.h"
-#include "bridge/JsonUtils.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/RpcErrorHelper.h"
 #include "bridge/sdks/launcher/LauncherEnums.h"
 
 namespace Qx::Bridge::Client::SDKs::LauncherSDK::Structs {
 
-using Utils::ConvertResultValue;
-using Utils::ResultConversionError;
-using Utils::ResultKind;
-
 namespace {
 
-void RequireObject(const Json& json) {
-    if (!json.is_object())
-        throw ResultConversionError(std::string("A JSON ") + json.type_name() + " cannot be converted to a record.");
-}
-
-const Json* Member(const Json& json, std::string_view name) {
-    auto it = json.find(name);
-    if (it == json.end() || it->is_null()) return nullptr;
-    return &*it;
-}
-
-void Read(const Json& json, std::string_view name, std::uint32_t& out) {
-    if (const Json* m = Member(json, name)) out = ConvertResultValue(*m, ResultKind::UInt32).get<std::uint32_t>();
-}
-void Read(const Json& json, std::string_view name, bool& out) {
-    if (const Json* m = Member(json, name)) out = ConvertResultValue(*m, ResultKind::Boolean).get<bool>();
-}
+// A record of the reply: a member that does not convert fails with the conversion's own error.
+constexpr auto Reader = &JsonRecordReader::PassingFailuresThrough;
 
 const char* OriginName(Error::ErrorOrigin origin) {
     switch (origin) {
@@ -51,51 +32,40 @@ const char* OriginName(Error::ErrorOrigin origin) {
 }  // namespace
 
 LauncherCreateProcessResult LauncherCreateProcessResult::FromJson(const Json& result) {
-    RequireObject(result);
+    auto reader = Reader(result, "LauncherCreateProcessResult");
     LauncherCreateProcessResult r;
-    Read(result, "launchedPid", r.LaunchedPid);
-    Read(result, "processExitCode", r.ProcessExitEode);
+    reader.Read("launchedPid", r.LaunchedPid);
+    reader.Read("processExitCode", r.ProcessExitEode);
     return r;
 }
 
 LauncherIsProcessRunningResult LauncherIsProcessRunningResult::FromJson(const Json& result) {
-    RequireObject(result);
     LauncherIsProcessRunningResult r;
-    Read(result, "isRunning", r.IsRunning);
+    Reader(result, "LauncherIsProcessRunningResult").Read("isRunning", r.IsRunning);
     return r;
 }
 
 LauncherWaitForProcessToExitResult LauncherWaitForProcessToExitResult::FromJson(const Json& result) {
-    RequireObject(result);
     LauncherWaitForProcessToExitResult r;
-    Read(result, "processExitCode", r.ProcessExitEode);
+    Reader(result, "LauncherWaitForProcessToExitResult").Read("processExitCode", r.ProcessExitEode);
     return r;
 }
 
 LauncherKillProcessResult LauncherKillProcessResult::FromJson(const Json& result) {
-    RequireObject(result);
     LauncherKillProcessResult r;
-    Read(result, "processId", r.ProcessId);
+    Reader(result, "LauncherKillProcessResult").Read("processId", r.ProcessId);
     return r;
 }
 
 LauncherProtectProcessResult LauncherProtectProcessResult::FromJson(const Json& result) {
-    RequireObject(result);
     LauncherProtectProcessResult r;
-    Read(result, "processId", r.ProcessId);
+    Reader(result, "LauncherProtectProcessResult").Read("processId", r.ProcessId);
     return r;
 }
 
 LauncherKillAllProcessesWithNameResult LauncherKillAllProcessesWithNameResult::FromJson(const Json& result) {
-    RequireObject(result);
     LauncherKillAllProcessesWithNameResult r;
-    if (const Json* ids = Member(result, "processIds")) {
-        if (!ids->is_array())
-            throw ResultConversionError(std::string("A JSON ") + ids->type_name() +
-                                        " cannot be converted to an array of UInt32.");
-        for (const Json& id : *ids)
-            r.ProcessIds.push_back(ConvertResultValue(id, ResultKind::UInt32).get<std::uint32_t>());
-    }
+    Reader(result, "LauncherKillAllProcessesWithNameResult").Read("processIds", r.ProcessIds);
     return r;
 }
 
@@ -120,9 +90,7 @@ std::string FriendlyStatusMessage(std::int32_t status) {
 
 Json ResultMemberOf(const std::optional<std::string>& reply) {
     Json json = ::Velmo::Platform::ParseJson(reply ? *reply : std::string());
-    RequireObject(json);
-    auto it = json.find("result");
-    return it == json.end() ? Json() : *it;
+    return Reader(json, "reply").Member("result");
 }
 
 }  // namespace Qx::Bridge::Client::SDKs::LauncherSDK::Structs

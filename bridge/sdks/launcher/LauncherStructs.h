@@ -82,6 +82,13 @@ struct LauncherResult {
     // The whole reply, a JSON object whose "result" member fills Result (other members are ignored).
     // Throws the JSON reader's error when the text is no such object.
     static LauncherResult FromReply(const std::optional<std::string>& reply);
+    // A command's status and reply: the reply read when the status is 0, kept as it came in every case.
+    static LauncherResult FromResult(Client::RpcClientResult result) {
+        LauncherResult r;
+        if (result.Status == 0) r = FromReply(result.Message);
+        r.RpcClientResult = std::move(result);
+        return r;
+    }
 };
 
 // The "result" member of a reply object; null when it is missing. Throws unless the text is a JSON object.

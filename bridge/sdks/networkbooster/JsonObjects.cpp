@@ -2,34 +2,17 @@
 
 #include <stdexcept>
 
-#include "bridge/JsonUtils.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/sdks/networkbooster/OrdinalIgnoreCase.h"
 
 namespace Qx::Bridge::Client::SDKs::NetworkBoosterSDK::JsonObjects {
 
 namespace {
 
-using Utils::ConvertResultValue;
-using Utils::ResultKind;
-
-// The member of that name, regardless of case (an exact match first); nothing when missing or null.
-const Json* Member(const Json& object, std::string_view name) {
-    if (auto it = object.find(std::string(name)); it != object.end()) return it->is_null() ? nullptr : &*it;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (EqualsOrdinalIgnoreCase(it.key(), name)) return it->is_null() ? nullptr : &*it;
-    return nullptr;
-}
-
-void Read(const Json& object, std::string_view name, double& field) {
-    if (const Json* m = Member(object, name)) field = ConvertResultValue(*m, ResultKind::Double).get<double>();
-}
-
-void Read(const Json& object, std::string_view name, std::optional<std::string>& field) {
-    if (const Json* m = Member(object, name)) field = ConvertResultValue(*m, ResultKind::Text).get<std::string>();
-}
-
-void RequireObject(const Json& value) {
-    if (!value.is_object()) throw Utils::ResultConversionError("The reply is not a JSON object.");
+// A reply object, its members matched regardless of case (an exact match first); a member that does not
+// convert fails with the conversion's own error.
+JsonRecordReader Reader(const Json& value, std::string_view record) {
+    return JsonRecordReader(value, record, {ReadFailure::PassedThrough, &EqualsOrdinalIgnoreCase});
 }
 
 }  // namespace
@@ -37,23 +20,23 @@ void RequireObject(const Json& value) {
 TotalBandwidth TotalBandwidth::FromJson(const Json& value) {
     TotalBandwidth t;
     if (value.is_null()) return t;
-    RequireObject(value);
-    Read(value, "Total_UP", t.Total_UP);
-    Read(value, "Total_DW", t.Total_DW);
-    Read(value, "Total_Bandwidth", t.Total_Bandwidth);
+    auto reader = Reader(value, "TotalBandwidth");
+    reader.Read("Total_UP", t.Total_UP);
+    reader.Read("Total_DW", t.Total_DW);
+    reader.Read("Total_Bandwidth", t.Total_Bandwidth);
     return t;
 }
 
 std::optional<AdapterInfo> AdapterInfo::FromJson(const Json& value) {
     if (value.is_null()) return std::nullopt;
-    RequireObject(value);
+    auto reader = Reader(value, "AdapterInfo");
     AdapterInfo a;
-    Read(value, "AdaType", a.AdaType);
-    Read(value, "AdaName", a.AdaName);
-    Read(value, "AdaIP", a.AdaIP);
-    Read(value, "AdaMAC", a.AdaMAC);
-    Read(value, "AdaSpeed", a.AdaSpeed);
-    Read(value, "AdaState", a.AdaState);
+    reader.Read("AdaType", a.AdaType);
+    reader.Read("AdaName", a.AdaName);
+    reader.Read("AdaIP", a.AdaIP);
+    reader.Read("AdaMAC", a.AdaMAC);
+    reader.Read("AdaSpeed", a.AdaSpeed);
+    reader.Read("AdaState", a.AdaState);
     return a;
 }
 

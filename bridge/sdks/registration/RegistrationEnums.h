@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "bridge/ErrorParser.h"
-#include "bridge/ServiceSdk.h"
 
 namespace Qx::Bridge::Client::SDKs::RegistrationSDK::Enums {
 

@@ -1,8 +1,6 @@
 #include "bridge/sdks/registration/RegistrationHelper.h"
 
-#include <chrono>
-
-#include "bridge/JsonUtils.h"
+#include "bridge/JsonRecord.h"
 #include "platform/core/Text.h"
 
 namespace Qx::Bridge::Client::SDKs::RegistrationSDK {
@@ -16,25 +14,10 @@ namespace {
 
 constexpr const char* kEmptyRequest = "{}";
 
-Json TextValue(const JsonObjects::Text& text) { return text ? Json(*text) : Json(); }
-
-std::string Serialize(const Json& request) { return request.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-bool IsBlank(const std::string& text) {
-    for (char c : text)
-        if (c != ' ' && (c < '\t' || c > '\r')) return false;
-    return true;
-}
-
 // The "result" of a reply object, or `fallback` when it has none.
 std::int32_t ResultOf(const std::string& responseMessage, std::int32_t fallback) {
     Json reply = ::Velmo::Platform::ParseJson(responseMessage);
-    if (!reply.is_object())
-        throw Utils::ResultConversionError(std::string("A JSON ") + reply.type_name() +
-                                           " cannot be converted to a record.");
-    auto it = reply.find("result");
-    if (it == reply.end() || it->is_null()) return fallback;
-    return Utils::ConvertResultValue(*it, Utils::ResultKind::Int32).get<std::int32_t>();
+    return JsonRecordReader::PassingFailuresThrough(reply, "reply").Field("result", fallback);
 }
 
 [[noreturn]] void Unsupported(std::int32_t value) {
@@ -42,34 +25,19 @@ std::int32_t ResultOf(const std::string& responseMessage, std::int32_t fallback)
                                                                             {::Velmo::Platform::Text::Int(value)}));
 }
 
-// Reads the reply where the caller waits: at once when the command already ended (a failed open), else
-// when the caller asks for the value.
-template <class T, class Read>
-std::future<T> ReadReply(std::future<std::string> reply, Read read) {
-    if (reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        std::promise<T> done;
-        try {
-            done.set_value(read(reply.get()));
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-        return done.get_future();
-    }
-    return std::async(std::launch::deferred, [reply = std::move(reply), read]() mutable { return read(reply.get()); });
+std::string FullRequest(const JsonObjects::RegistrationRequest& request) {
+    return JsonRecord::Serialize(request.ToJson());
 }
-
-std::string FullRequest(JsonObjects::RegistrationRequest request) { return Serialize(request.ToJson()); }
 
 }  // namespace
 
 Json JsonObjects::RegistrationRequest::ToJson() const {
-    Json j = Json::object();
-    j["firstName"] = TextValue(FirstName);
-    j["lastName"] = TextValue(LastName);
-    j["email"] = TextValue(Email);
-    j["emailConsent"] = TextValue(EmailConsent);
-    j["countryCode"] = TextValue(CountryCode);
-    return j;
+    return JsonRecord()
+        .Add("firstName", FirstName)
+        .Add("lastName", LastName)
+        .Add("email", Email)
+        .Add("emailConsent", EmailConsent)
+        .Add("countryCode", CountryCode);
 }
 
 RegistrationHelper::RegistrationHelper() : RegistrationHelper(std::make_shared<DataAccess::RpcDataAccess>()) {}
@@ -77,31 +45,27 @@ RegistrationHelper::RegistrationHelper(std::shared_ptr<DataAccess::IDataAccess> 
     : dataAccess_(std::move(dataAccess)) {}
 
 std::future<RegistrationTransmission> RegistrationHelper::RegisterAsync() {
-    return ReadReply<RegistrationTransmission>(
-        dataAccess_->RunCommandAsync(RegistrationCommands::RegisterWithoutParameters, kEmptyRequest), &GetTransmission);
+    return dataAccess_->ReadReplyAsync(RegistrationCommands::RegisterWithoutParameters, kEmptyRequest,
+                                       &GetTransmission);
 }
 
 std::future<ConsentState> RegistrationHelper::GetMcAfeeConsentFromOobeFile() {
-    return ReadReply<ConsentState>(
-        dataAccess_->RunCommandAsync(RegistrationCommands::GetMcAfeeConsentFromOobeFile, kEmptyRequest),
-        &GetConsentState);
+    return dataAccess_->ReadReplyAsync(RegistrationCommands::GetMcAfeeConsentFromOobeFile, kEmptyRequest,
+                                       &GetConsentState);
 }
 
 std::future<RegistrationTransmission> RegistrationHelper::RegisterAsync(Text firstName, Text lastName, Text email,
                                                                         Text emailConsent, Text countryCode) {
     std::string message = FullRequest(
         {std::move(firstName), std::move(lastName), std::move(email), std::move(emailConsent), std::move(countryCode)});
-    return ReadReply<RegistrationTransmission>(
-        dataAccess_->RunCommandAsync(RegistrationCommands::RegisterWithParameters, std::move(message)),
-        &GetTransmission);
+    return dataAccess_->ReadReplyAsync(RegistrationCommands::RegisterWithParameters, std::move(message),
+                                       &GetTransmission);
 }
 
 std::future<RegistrationTransmission> RegistrationHelper::RegisterMcAfee(Text email) {
     JsonObjects::RegistrationRequest request;
     request.Email = std::move(email);
-    return ReadReply<RegistrationTransmission>(
-        dataAccess_->RunCommandAsync(RegistrationCommands::RegisterMcAfee, FullRequest(std::move(request))),
-        &GetTransmission);
+    return dataAccess_->ReadReplyAsync(RegistrationCommands::RegisterMcAfee, FullRequest(request), &GetTransmission);
 }
 
 RegistrationTransmission RegistrationHelper::RegisterSync() {
@@ -123,14 +87,13 @@ RegistrationTransmission RegistrationHelper::RegisterSync(Text firstName, Text l
 RegistrationTransmission RegistrationHelper::RegisterMcAfeeSync(Text email) {
     JsonObjects::RegistrationRequest request;
     request.Email = std::move(email);
-    return GetTransmission(
-        dataAccess_->RunCommand(RegistrationCommands::RegisterMcAfee, FullRequest(std::move(request))));
+    return GetTransmission(dataAccess_->RunCommand(RegistrationCommands::RegisterMcAfee, FullRequest(request)));
 }
 
 void RegistrationHelper::Dispose() { dataAccess_->ForceClose(); }
 
 RegistrationTransmission RegistrationHelper::GetTransmission(const std::string& responseMessage) {
-    if (IsBlank(responseMessage)) return RegistrationTransmission::Unknown;
+    if (::Velmo::Platform::Text::IsBlank(responseMessage)) return RegistrationTransmission::Unknown;
     std::int32_t value = ResultOf(responseMessage, JsonObjects::RegistrationResponse{}.Result);
     switch (value) {
         case 0:
@@ -145,7 +108,7 @@ RegistrationTransmission RegistrationHelper::GetTransmission(const std::string& 
 }
 
 ConsentState RegistrationHelper::GetConsentState(const std::string& responseMessage) {
-    if (IsBlank(responseMessage)) return ConsentState::Unknown;
+    if (::Velmo::Platform::Text::IsBlank(responseMessage)) return ConsentState::Unknown;
     std::int32_t value = ResultOf(responseMessage, JsonObjects::ConsentStateResponse{}.Result);
     if (value < 0 || value > 3) Unsupported(value);
     return static_cast<ConsentState>(value);

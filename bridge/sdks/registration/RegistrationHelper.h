@@ -5,8 +5,9 @@
 // reply text itself.
 //
 // The asynchronous operations open the connection before they return (a failed open gives a future that
-// has already failed) and read the reply where the caller waits for it; each has a synchronous core
-// (...Sync) for work already on the pool. Nothing is caught: every failure reaches the caller.
+// has already failed) and read the reply where the command ends, so their futures become ready then; each
+// has a synchronous core (...Sync) for work already on the pool. Nothing is caught: every failure reaches
+// the caller.
 // A started operation owns what it uses (over RpcDataAccess the command on the pool holds the endpoint's
 // client and touches nothing of the helper or the data access), so the helper may be disposed and destroyed
 // while it runs; dropping its future neither waits for it nor stops it.

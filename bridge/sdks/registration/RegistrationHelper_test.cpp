@@ -162,4 +162,20 @@ TEST(RegistrationOverRpc, StatusesBecomeTheTablesTextsAndAFailedOpenFailsBeforeR
     EXPECT_EQ(svc->Opens().size(), 2u);
 }
 
+TEST(RegistrationOverRpc, AnOperationsFutureBecomesReadyWhenItsCommandEnds) {
+    HostedServices svc{{"QXNetworkRpcEndpoint"}};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    svc->On("RegistrationService", 4, [released](const std::string&, const ProgressSink&) {
+        released.wait();
+        return ServiceReply{0, R"({"result":1})"};
+    });
+    svc->Start();
+    auto consent = RegistrationHelper().GetMcAfeeConsentFromOobeFile();
+    EXPECT_EQ(consent.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the command still runs";
+    release.set_value();
+    ASSERT_EQ(consent.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(consent.get(), ConsentState::Yes);
+}
+
 }  // namespace

@@ -1,42 +1,41 @@
 #pragma once
 // The registration SDK's seam to the service: one command's reply text, and closing the connection.
-#include <future>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "bridge/DataAccess.h"
+#include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
+#include "bridge/ServiceSdk.h"
 #include "bridge/sdks/registration/RegistrationEnums.h"
 
-namespace Qx::Bridge::Client::SDKs::RegistrationSDK::DataAccess {
+namespace Qx::Bridge::Client::SDKs::RegistrationSDK {
 
-class IDataAccess {
-public:
-    virtual ~IDataAccess() = default;
-    // The reply text of a successful command. Opening the connection happens before the call returns, so a
-    // failed open gives a future that has already failed; the command runs on the thread pool.
-    virtual std::future<std::string> RunCommandAsync(Enums::RegistrationCommands command,
-                                                     std::string requestMessage) = 0;
-    virtual void ForceClose() = 0;
-    // The synchronous core of RunCommandAsync, for work already on the pool. Throws what it would fail with.
-    virtual std::string RunCommand(Enums::RegistrationCommands command, const std::string& requestMessage) = 0;
+// The "RegistrationService" module of the network service. Failures are HsaClientExceptions that carry
+// only a message: "Problem while opening connection with custom capability. Code: N" for a failed open,
+// this SDK's text for a status of its table; any other status gives its general text with the status as
+// code. Nothing is logged.
+inline constexpr ServiceDeclaration RegistrationService{
+    .ServiceName = "RegistrationService",
+    .Endpoint = RpcClient::NetworkEndpoint,
+    .EventSource = &EventSourceOf<Logging::NetworkEventSource>,
+    .ErrorMessages = &Enums::RegistrationErrors::ErrorMessages,
+    .Failures = {.Open = Reported::Raised,
+                 .Status = Reported::TableText,
+                 .OpenFailureText = CustomCapabilityOpenFailure},
 };
 
-// Over the process-wide client of "QXNetworkRpcEndpoint". Failures are HsaClientExceptions that carry only
-// a message: "Problem while opening connection with custom capability. Code: N" for a failed open, this
-// SDK's text for a status of its table, and the general text of any other status (with the status as
-// code). Nothing is logged.
-class RpcDataAccess final : public IDataAccess {
+namespace DataAccess {
+
+// The reply text of a successful command.
+using IDataAccess = IDataAccessOf<Enums::RegistrationCommands, std::string>;
+
+// Over the process-wide client of "QXNetworkRpcEndpoint".
+class RpcDataAccess final : public RpcDataAccessOf<RegistrationService, Enums::RegistrationCommands, std::string> {
 public:
-    static constexpr std::string_view registrationServiceName = "RegistrationService";
-    static constexpr std::string_view rpcClientEndPointName = RpcClient::NetworkEndpoint;
-
-    std::future<std::string> RunCommandAsync(Enums::RegistrationCommands command, std::string requestMessage) override;
-    void ForceClose() override;
-    std::string RunCommand(Enums::RegistrationCommands command, const std::string& requestMessage) override;
-
-private:
-    static const std::shared_ptr<RpcClient>& client();
+    static constexpr std::string_view registrationServiceName = RegistrationService.ServiceName;
+    static constexpr std::string_view rpcClientEndPointName = RegistrationService.Endpoint;
 };
 
-}  // namespace Qx::Bridge::Client::SDKs::RegistrationSDK::DataAccess
+}  // namespace DataAccess
+}  // namespace Qx::Bridge::Client::SDKs::RegistrationSDK

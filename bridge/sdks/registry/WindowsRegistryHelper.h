@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/ConvertedCommand.h"
 #include "bridge/RpcClient.h"
 #include "bridge/ServerInfo.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
 #include "bridge/sdks/registry/WindowsRegistryEnums.h"
 #include "bridge/sdks/registry/WindowsRegistryJsonObjects.h"
 #include "bridge/sdks/registry/WindowsRegistryService.h"

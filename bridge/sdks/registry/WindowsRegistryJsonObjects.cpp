@@ -1,6 +1,6 @@
 #include "bridge/sdks/registry/WindowsRegistryJsonObjects.h"
 
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
+#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/registry/WindowsRegistryService.h"
 
 namespace Qx::Bridge::Client::SDKs::WindowsRegistrySDK::JsonObjects {

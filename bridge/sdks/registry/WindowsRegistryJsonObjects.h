@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/sdks/filesystem/JsonRecord.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/sdks/registry/WindowsRegistryEnums.h"
 
 namespace Qx::Bridge::Client::SDKs::WindowsRegistrySDK {

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/ConvertedCommand.h"
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
 #include "bridge/sdks/smbios/SmbiosEnums.h"
 #include "bridge/sdks/smbios/SmbiosJsonObjects.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bridge/sdks/filesystem/JsonRecord.h"
+#include "bridge/JsonRecord.h"
 
 namespace Qx::Bridge::Client::SDKs::SmbiosSDK::JsonObjects {
 

@@ -2,11 +2,9 @@
 
 #include <type_traits>
 
-namespace Qx::Bridge::Client::SDKs::SystemPropertiesSDK::JsonObjects {
+#include "bridge/JsonRecord.h"
 
-using Utils::ConvertResultValue;
-using Utils::ResultConversionError;
-using Utils::ResultKind;
+namespace Qx::Bridge::Client::SDKs::SystemPropertiesSDK::JsonObjects {
 
 namespace {
 
@@ -17,51 +15,13 @@ Json EnumValue(E value) {
     return static_cast<std::underlying_type_t<E>>(value);
 }
 
-// The members of one reply object; a missing or null member leaves the field as it is.
-class Reader {
-public:
-    explicit Reader(const Json& json) : json_(json) {
-        if (!json.is_object())
-            throw ResultConversionError(std::string("A JSON ") + json.type_name() +
-                                        " cannot be converted to a record.");
-    }
-    void Read(std::string_view name, Text& out) const {
-        if (const Json* m = Member(name)) out = ConvertResultValue(*m, ResultKind::Text).get<std::string>();
-    }
-    void Read(std::string_view name, bool& out) const {
-        if (const Json* m = Member(name)) out = ConvertResultValue(*m, ResultKind::Boolean).get<bool>();
-    }
-    void Read(std::string_view name, std::int32_t& out) const {
-        if (const Json* m = Member(name)) out = ConvertResultValue(*m, ResultKind::Int32).get<std::int32_t>();
-    }
-    void Read(std::string_view name, std::uint32_t& out) const {
-        if (const Json* m = Member(name)) out = ConvertResultValue(*m, ResultKind::UInt32).get<std::uint32_t>();
-    }
-    // Numbers outside the enumeration are kept as they are.
-    template <class E>
-    requires std::is_enum_v<E>
-    void Read(std::string_view name, E& out) const {
-        auto n = static_cast<std::underlying_type_t<E>>(out);
-        Read(name, n);
-        out = static_cast<E>(n);
-    }
-    void Read(std::string_view name, Json& out) const {
-        if (const Json* m = Member(name)) out = *m;
-    }
-
-private:
-    const Json* Member(std::string_view name) const {
-        auto it = json_.find(name);
-        if (it == json_.end() || it->is_null()) return nullptr;
-        return &*it;
-    }
-    const Json& json_;
-};
+// A record of the reply: a member that does not convert fails with the conversion's own error.
+constexpr auto Reader = &JsonRecordReader::PassingFailuresThrough;
 
 template <class Record, class Field>
 Record ReadOne(const Json& result, std::string_view name, Field Record::*field) {
     Record record;
-    Reader(result).Read(name, record.*field);
+    Reader(result, "reply").Read(name, record.*field);
     return record;
 }
 
@@ -78,7 +38,7 @@ Json AppServiceNotificationCommand::ToJson() const {
 
 AppServiceNotificationCommand AppServiceNotificationCommand::FromJson(const Json& json) {
     AppServiceNotificationCommand c;
-    Reader r(json);
+    auto r = Reader(json, "AppServiceNotificationCommand");
     r.Read("packageFamilyName", c.PackageFamilyName);
     r.Read("appServiceName", c.AppServiceName);
     r.Read("payload", c.Payload);
@@ -95,7 +55,7 @@ Json LaunchCommand::ToJson() const {
 
 LaunchCommand LaunchCommand::FromJson(const Json& json) {
     LaunchCommand c;
-    Reader r(json);
+    auto r = Reader(json, "LaunchCommand");
     r.Read("path", c.Path);
     r.Read("arguments", c.Arguments);
     return c;
@@ -170,7 +130,7 @@ Json RegisterAppPackageEventRequest::ToJson() const {
 
 GetSubscriptionsResponse GetSubscriptionsResponse::FromJson(const Json& result) {
     GetSubscriptionsResponse s;
-    Reader r(result);
+    auto r = Reader(result, "GetSubscriptionsResponse");
     r.Read("corvel_events", s.corvel_events);
     r.Read("power_events", s.power_events);
     return s;

@@ -1,31 +1,11 @@
 #include "bridge/sdks/systemproperties/SystemPropertiesService.h"
 
 #include "bridge/HsaClientException.h"
-#include "bridge/RpcErrorHelper.h"
 
 namespace Qx::Bridge::Client::SDKs::SystemPropertiesSDK::Detail {
 
 using Exceptions::HsaClientException;
 using ::Velmo::Platform::Json;
-
-namespace {
-const Error::RpcErrorHelper& ErrorHelper() {
-    static const Error::RpcErrorHelper* helper =
-        new Error::RpcErrorHelper(&Enums::SystemPropertiesServiceErrors::ErrorMessages());
-    return *helper;
-}
-}  // namespace
-
-void OpenConnection() {
-    if (std::int32_t status = Sdk::client()->OpenConnection(); status != 0) throw HsaClientException(status);
-}
-
-std::optional<Version> GetVersion() {
-    OpenConnection();
-    auto info = Sdk::client()->RpcServerInfo();
-    if (!info) return std::nullopt;
-    return info->ServerVersion;
-}
 
 std::string RemoveOptionalParameters(const std::string& request) {
     auto version = GetVersion();
@@ -43,15 +23,6 @@ std::string RemoveOptionalParameters(const std::string& request) {
         }
     }
     return removed ? JsonObjects::Serialize(json) : request;
-}
-
-void SendDirect(std::uint32_t command, const std::string& message) {
-    std::optional<std::string> reply;
-    std::int32_t status = Sdk::client()->ExecuteCommand(SystemPropertiesService.ServiceName, command, message, reply);
-    if (status == 0) return;
-    auto text = ErrorHelper().GetMessageForStatus(status);
-    if (text && !text->empty()) throw HsaClientException(status, *text);
-    throw HsaClientException(status);
 }
 
 }  // namespace Qx::Bridge::Client::SDKs::SystemPropertiesSDK::Detail

@@ -11,7 +11,7 @@
 // on the calling thread (an unregistration also removes the parameters an older service does not know),
 // then sends it on the pool and completes when the service answered; the reply text is not read. A failed
 // open fails with "Unable to connect to Server" and the open's status, a failed command with this SDK's
-// text for its status; nothing is logged.
+// text for its status; nothing is logged (the declaration SystemPropertiesDirect).
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -20,7 +20,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "bridge/ClientErrors.h"
 #include "bridge/HsaEventSource.h"
 #include "bridge/RpcClient.h"
 #include "bridge/RpcClientUtil.h"
@@ -28,7 +27,6 @@
 #include "bridge/ServiceSdk.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesEnums.h"
 #include "bridge/sdks/systemproperties/SystemPropertiesJsonObjects.h"
-#include "platform/core/ThreadPool.h"
 
 namespace Qx::Bridge::Client::SDKs::SystemPropertiesSDK {
 
@@ -40,21 +38,24 @@ inline constexpr ServiceDeclaration SystemPropertiesService{
     .DefaultMessage = Constants::EmptyRequest,
 };
 
+// The registrations and the connection's own operations: a failed open or command raises the
+// HsaClientException with its status, and nothing is logged.
+inline constexpr ServiceDeclaration SystemPropertiesDirect =
+    SystemPropertiesService.With({.Open = Reported::Raised, .Status = Reported::Raised});
+
 namespace Detail {
 
 using Sdk = ServiceSdk<SystemPropertiesService>;
+using Direct = ServiceSdk<SystemPropertiesDirect>;
 
 // Opens the shared connection; a failure throws HsaClientException("Unable to connect to Server") with the
 // open's status, unlogged.
-void OpenConnection();
+inline void OpenConnection() { Direct::Open(); }
 // The version the service reported at the last open, after opening; absent when it reported none.
-std::optional<Version> GetVersion();
+inline std::optional<Version> GetVersion() { return Direct::ServerVersion(); }
 // For a service older than 1.21: the request without "delayDeliverySec" in its "commandParams". Throws
 // HsaClientException when the service reported no version (it cannot be compared).
 std::string RemoveOptionalParameters(const std::string& request);
-// Sends a direct command on the calling thread; a non-zero status throws HsaClientException with the
-// status and its text. Returns the status (0).
-void SendDirect(std::uint32_t command, const std::string& message);
 
 // What a registration sends: the event, its action and the parameter object narrowed to that action.
 inline JsonObjects::PowerEventRequest MakeRequest(Enums::PowerEvent powerEvent, Enums::EventAction eventAction,
@@ -149,18 +150,21 @@ struct Registration {
 
     template <class... A>
     std::future<void> operator()(A&&... args) const {
+        std::string message;
         try {
-            std::string message = Begin(std::forward<A>(args)...);
-            return ::Velmo::Platform::ThreadPool::Default().Run(
-                [id = Id, message = std::move(message)] { Finish(id, message); });
+            message = Begin(std::forward<A>(args)...);
         } catch (...) {
             return Utils::FailedFuture<void>(std::current_exception());
         }
+        return Detail::Direct::RunAsync<RpcClientResult>(
+            Invocation{Id, message}, [id = Id, message](const RpcClientResult&) { Again(id, message); });
     }
 
     template <class... A>
     void Run(A&&... args) const {
-        Finish(Id, Begin(std::forward<A>(args)...));
+        std::string message = Begin(std::forward<A>(args)...);
+        Detail::Direct::Run<RpcClientResult>(Invocation{Id, message});
+        Again(Id, message);
     }
 
 private:
@@ -174,11 +178,10 @@ private:
     }
 
     // An unregistration is sent twice when the first one succeeds; the second answer is not examined.
-    static void Finish(std::uint32_t id, const std::string& message) {
-        Detail::SendDirect(id, message);
+    static void Again(std::uint32_t id, const std::string& message) {
         if constexpr (Unregister) {
             try {
-                Detail::SendDirect(id, message);
+                Detail::Direct::Run<RpcClientResult>(Invocation{id, message});
             } catch (...) {}
         }
     }

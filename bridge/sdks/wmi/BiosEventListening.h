@@ -9,49 +9,24 @@
 // on the client's thread while the command runs, once per event text.
 #include <cstdint>
 #include <future>
-#include <string>
-#include <string_view>
 
-#include "bridge/JsonUtils.h"
 #include "bridge/RpcClient.h"
-#include "bridge/RpcClientUtil.h"
 #include "bridge/ServiceSdk.h"
+#include "bridge/sdks/wmi/WMIJsonObjects.h"
 #include "bridge/sdks/wmi/WMIService.h"
-#include "platform/core/ThreadPool.h"
 
 namespace Qx::Bridge::Client::SDKs::WMISDK {
 
-namespace Detail {
-inline constexpr std::string_view StartListeningName = "StartBiosEventListeningAsync";
-
-// The message of the filter, after opening the connection; throws the open's HsaClientException.
-std::string BeginListening(std::int32_t filterEvent);
-// Runs the registration until the service ends it; throws the HsaClientException of a non-zero status.
-RpcClientResult Listen(const std::string& message, const RpcProgressCallback& callback);
-}  // namespace Detail
-
 template <class T>
 struct StartBiosEventListeningCommand {
+    static constexpr ProgressCommand<WMIListeningService, T, JsonObjects::FilterBiosEventRequest> Row{
+        Enums::WMIServiceCommands::RegisterBiosWmiEventNotification};
+
     std::future<T> operator()(RpcProgressCallback callback, std::int32_t filterEvent = 0) const {
-        try {
-            std::string message = Detail::BeginListening(filterEvent);
-            return ::Velmo::Platform::ThreadPool::Default().Run(
-                [message = std::move(message), callback = std::move(callback)] {
-                    return Read(Detail::Listen(message, callback));
-                });
-        } catch (...) {
-            return Utils::FailedFuture<T>(std::current_exception());
-        }
+        return Row(std::move(callback), filterEvent);
     }
-
-    T Run(const RpcProgressCallback& callback, std::int32_t filterEvent = 0) const {
-        return Read(Detail::Listen(Detail::BeginListening(filterEvent), callback));
-    }
-
-private:
-    static T Read(const RpcClientResult& result) {
-        return Utils::JsonUtils::GetResultFromResponse<T>(&ServiceSdk<WMIService>::logger(), Detail::StartListeningName,
-                                                          result);
+    T Run(RpcProgressCallback callback, std::int32_t filterEvent = 0) const {
+        return Row.Run(std::move(callback), filterEvent);
     }
 };
 

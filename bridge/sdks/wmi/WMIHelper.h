@@ -16,7 +16,6 @@
 
 #include "bridge/RpcClient.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
 #include "bridge/sdks/wmi/BiosEventListening.h"
 #include "bridge/sdks/wmi/WMIEnums.h"
 #include "bridge/sdks/wmi/WMIJsonObjects.h"
@@ -28,9 +27,6 @@ namespace Qx::Bridge::Client::SDKs::WMISDK {
 using BiosSettingList = JsonMap<std::string>;
 
 namespace Detail {
-// Raw command: open (a failure throws the connection exception with the status), then run with the callback.
-std::future<RpcClientResult> RunRawAsync(Enums::WMIServiceCommands command, std::string message,
-                                         RpcProgressCallback callback = {});
 std::vector<std::string> SetBiosSettings(const BiosSettingList& settingList,
                                          const std::optional<std::string>& password);
 }  // namespace Detail
@@ -63,7 +59,14 @@ struct SetBiosSettingCommand {
 class WMIHelper {
     template <class T, class Request>
     using Row = RequestCommand<WMIService, T, Request>;
+    template <class Request>
+    using RawRow = ProgressCommand<WMIRawService, RpcClientResult, Request>;
     using Cmd = Enums::WMIServiceCommands;
+
+    static constexpr RawRow<JsonObjects::GetWmiClassObjectTextRequest> ClassObjectText{Cmd::GetWmiClassObjectText};
+    static constexpr RawRow<JsonObjects::FilterBiosEventRequest> RawRegistration{Cmd::RegisterBiosWmiEventNotification};
+    static constexpr RawRow<JsonObjects::FilterBiosEventRequest> RawUnregistration{
+        Cmd::UnregisterBiosWmiEventNotification};
 
 public:
     static constexpr std::string_view WMIServiceName = WMIService.ServiceName;

@@ -1,6 +1,6 @@
 #include "bridge/sdks/wmi/WMIJsonObjects.h"
 
-#include "bridge/sdks/filesystem/ConvertedCommand.h"
+#include "bridge/ConvertedCommand.h"
 #include "bridge/sdks/wmi/WMIService.h"
 
 namespace Qx::Bridge::Client::SDKs::WMISDK::JsonObjects {

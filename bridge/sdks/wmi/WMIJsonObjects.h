@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/sdks/filesystem/JsonRecord.h"
+#include "bridge/JsonRecord.h"
 
 namespace Qx::Bridge::Client::SDKs::WMISDK {
 

@@ -13,4 +13,12 @@ inline constexpr ServiceDeclaration WMIService{
     .ErrorMessages = &Enums::WMIServiceErrors::ErrorMessages,
 };
 
+// The raw operations (class-object text, registration and unregistration of BIOS events): a failed open
+// raises its HsaClientException unlogged, a command's status comes back in its RpcClientResult.
+inline constexpr ServiceDeclaration WMIRawService =
+    WMIService.With({.Open = Reported::Raised, .Status = Reported::InResult});
+
+// BIOS event listening: the runner's failures and reading, under the listening operation's name.
+inline constexpr ServiceDeclaration WMIListeningService = WMIService.With({.Caller = "StartBiosEventListeningAsync"});
+
 }  // namespace Qx::Bridge::Client::SDKs::WMISDK

@@ -23,22 +23,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "bridge/RpcClientUtil.h"
+#include "bridge/JsonRecord.h"
 #include "bridge/ServiceSdk.h"
-#include "bridge/sdks/filesystem/JsonRecord.h"
 #include "platform/core/Text.h"
-#include "platform/core/ThreadPool.h"
 
 namespace Qx::Bridge::Client::SDKs {
-
-// The message a request is sent as.
-template <class Request>
-std::string MessageOf(const Request& request) {
-    if constexpr (requires { request.ToMessage(); })
-        return std::string(request.ToMessage());
-    else
-        return JsonRecord::Serialize(request.ToJson());
-}
 
 // A request record's refusal of a required member: the platform's argument-null text naming the member,
 // that failure as inner exception, logged at Warning with the record's name as caller.
@@ -72,16 +61,7 @@ struct ConvertedCommand {
         }
         auto read = [request](T value) -> Result { return Convert(std::move(value), *request); };
         if (!WrapperName.empty()) return ServiceSdk<S>::template RunAsync<T>(Id, std::move(message), WrapperName, read);
-        try {
-            auto client = ServiceSdk<S>::client();
-            Utils::RpcClientUtil::BeginCommand(client.get(), &ServiceSdk<S>::utilHelper());
-            return ::Velmo::Platform::ThreadPool::Default().Run(
-                [client = std::move(client), message = std::move(message), read, id = Id] {
-                    return read(Finish(*client, message, id));
-                });
-        } catch (...) {
-            return Utils::FailedFuture<Result>(std::current_exception());
-        }
+        return ServiceSdk<S>::template RunAsync<T>(Invocation{Id, std::move(message)}, read);
     }
 
     template <class... A>
@@ -91,12 +71,6 @@ struct ConvertedCommand {
         auto read = [&request](T value) -> Result { return Convert(std::move(value), request); };
         if (!WrapperName.empty()) return ServiceSdk<S>::template Run<T>(Id, message, WrapperName, read);
         return read(ServiceSdk<S>::template Run<T>(Id, message));
-    }
-
-private:
-    static T Finish(RpcClient& client, const std::string& message, std::uint32_t id) {
-        return Utils::RpcClientUtil::FinishCommand<T>(client, ServiceSdk<S>::utilHelper(), &ServiceSdk<S>::logger(),
-                                                      S.ServiceName, message, id, S.ResultJsonName);
     }
 };
 
