@@ -139,7 +139,10 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "GlobalModule",
                                               "RegistrationModule",
                                               "NetworkBoosterModule",
-                                              "AnalyticsModule"}));
+                                              "AnalyticsModule",
+                                              "AuthModule",
+                                              "HotkeyModule",
+                                              "SmartExperiencesModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {
