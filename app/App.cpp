@@ -7,13 +7,17 @@
 
 #include "app/MainPage.h"
 #include "app/autolaunch/PostSetupAutoLaunch.h"
+#include "framework/appservice/AppServiceConnectionManager.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
 #include "platform/core/DiagnosticConsole.h"
 #include "platform/core/Text.h"
+#include "platform/winrt/AppServiceCatalog.h"
+#include "platform/winrt/AppServiceTriggerDetails.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/ApplicationView.h"
 #include "platform/winrt/BackgroundTaskInstance.h"
 #include "platform/winrt/Environment.h"
+#include "platform/winrt/FullTrustCompanion.h"
 #include "platform/winrt/Package.h"
 
 namespace QX::Velmo {
@@ -21,6 +25,22 @@ namespace QX::Velmo {
 namespace {
 std::shared_ptr<IReactPackageProvider> MakeOwnProvider() {
     return std::make_shared<NamedPackageProvider>("QX.Velmo.ReactPackageProvider");
+}
+
+// The package serves its own "DesktopExtension": each connection the full-trust companion opens to it is a
+// background task whose connection the app-service channel keeps as an inbound one of the own package.
+void AcceptCompanionConnections() {
+    const std::string own = WinRT::AppServiceCatalog::RunningPackageFamilyName();
+    if (own.empty()) return;
+    WinRT::AppServiceCatalog::RegisterPeer(
+        own, WinRT::FullTrustCompanion::AppServiceName,
+        [own](const std::shared_ptr<WinRT::AppServiceTriggerDetails>& details) {
+            WinRT::BackgroundTaskInstance::Create(nullptr, details)
+                ->Run([&own](const std::shared_ptr<WinRT::IBackgroundTaskInstance>& task) {
+                    AppFramework::AppService::AppServiceConnectionManager::Instance().AddAppServiceConnection(task,
+                                                                                                              own);
+                });
+        });
 }
 
 // clang-format off
@@ -50,6 +70,7 @@ App::App() {
     }
     AutolinkedNativeModules::RegisterAutolinkedNativeModulePackages(PackageProviders());
     for (const auto& entry : kAppended) PackageProviders().push_back(MakeProvider(entry));
+    AcceptCompanionConnections();
     InitializeComponent();
 }
 

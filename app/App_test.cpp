@@ -10,7 +10,10 @@
 #include "app/AutolinkedNativeModules.h"
 #include "app/MainPage.h"
 #include "framework/lifecycle/LifecycleLibrary.h"
+#include "framework/appservice/AppServiceConnectionManager.h"
 #include "platform/winrt/ApiInformation.h"
+#include "platform/winrt/AppServiceCatalog.h"
+#include "platform/winrt/FullTrustCompanion.h"
 #include "platform/winrt/ApplicationData.h"
 #include "platform/winrt/PackageTestScope.h"
 #include "testing/TestSupport.h"
@@ -112,7 +115,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
     a.Launch();
     std::set<std::string> modules;
     for (const auto& m : a.app().Host().Instance()->Modules()) modules.insert(m.name);
-    EXPECT_EQ(modules, (std::set<std::string>{"RNFileSystemModule",
+    EXPECT_EQ(modules, (std::set<std::string>{"FeatureSwitchModule",
+                                              "RNFileSystemModule",
                                               "LoggingModule",
                                               "LoggingTransportModule",
                                               "LifecycleModule",
@@ -218,7 +222,16 @@ TEST(MainPageTest, OnLoadTheFullTrustProgramStartsOnlyWhenTheContractIsPresent) 
     a.Flush();
     auto launch = a.Page()->FullTrustLaunch();
     ASSERT_NE(launch, nullptr);
-    launch->Future().get();  // a package that declares no program starts nothing, without failing
+    launch->Future().get();
+    // A package that declares no program of its own gets the in-process companion, whose connection the
+    // app-service channel keeps as an inbound one of the package.
+    EXPECT_TRUE(WinRT::FullTrustCompanion::IsRunning());
+    auto reply = QX::AppFramework::AppService::AppServiceConnectionManager::Instance().SendMessageToAppService(
+        "DesktopExtension", WinRT::ValueSet{{"command", "readTextFile"}, {"path", "C:\\None"}});
+    EXPECT_EQ(reply.Payload, "{}");
+    WinRT::FullTrustCompanion::ResetForTesting();
+    QX::AppFramework::AppService::AppServiceConnectionManager::ResetForTesting();
+    WinRT::AppServiceCatalog::ResetForTesting();
 }
 
 TEST(AppActivation, OnlyTheExactSetupCommandLineAndAColdProtocolActivationNavigate) {

@@ -5,6 +5,7 @@
 #include "analytics/modules/AnalyticsModule.h"
 #include "audio/AudioModule.h"
 #include "audio/systemvolume/AudioModule.h"
+#include "featureswitch/FeatureSwitchModule.h"
 #include "framework/appservice/AppServiceModule.h"
 #include "framework/camerainfo/CameraInfoModule.h"
 #include "framework/deviceinfo/DeviceInfoModule.h"
@@ -41,7 +42,7 @@ namespace QX::Velmo {
 namespace {
 // clang-format off
 constexpr std::array<PackageProviderEntry, 44> kEntries{{
-    /*  1 */ "QX.AppFramework.FeatureSwitch.ReactPackageProvider",
+    /*  1 */ &AppFramework::FeatureSwitch::MakeReactPackageProvider,
     /*  2 */ &AppFramework::RNFileSystem::MakeReactPackageProvider,
     /*  3 */ "ReactNativeVideoCPP.ReactPackageProvider",
     /*  4 */ "QX.AppFramework.Elements.ReactPackageProvider",

@@ -3,7 +3,6 @@
 // through the same bridge. The summary gives the module call's time over the sum of theirs.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -13,10 +12,10 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/BridgeClient.h"
 #include "bridge/sdks/registry/WindowsRegistryHelper.h"
 #include "framework/common/ModuleBuilder.h"
 #include "modules/winreg/WindowsRegistryModule.h"
-#include "platform/react/MessageBridge.h"
 #include "tools/ServiceSimulator.h"
 
 namespace {
@@ -36,17 +35,10 @@ struct Echo {
     std::string Say(std::string s) { return s; }
 };
 
-// The simulator in a private endpoint folder, and an instance with both modules. The client spins on its
-// answer flag, so the bridge and not the client's wake-up is measured.
+// The simulator in a private endpoint folder, and an instance with both modules.
 struct Setup {
     std::unique_ptr<::Velmo::Tools::ServiceSimulator> simulator;
-    std::atomic<bool> answered{false};
-    std::atomic<bool> failed{false};
-    MessageBridge bridge{[this](const std::string& line) {
-        if (line.find("\"error\"") != std::string::npos) failed.store(true);
-        answered.store(true, std::memory_order_release);
-    }};
-    std::unique_ptr<ReactInstance> instance;
+    std::unique_ptr<::Velmo::Bench::BridgeClient> client;
 
     Setup() {
         ::Velmo::Bench::UsePrivateRpcFolder();
@@ -54,19 +46,9 @@ struct Setup {
             "WindowsRegistryService": {"keys": {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro": {
                 "Version": {"dataType": 1, "valueData": "1.21.0.0"}}}}}})"));
         simulator->Start();
-        instance = std::make_unique<ReactInstance>(
-            ReactInstanceSettings{},
-            std::vector<std::shared_ptr<IReactPackageProvider>>{
-                QX::AF::ES::WinReg::MakeReactPackageProvider(),
-                QX::AppFramework::Common::ProviderOf<Echo>("Bench.ReactPackageProvider")},
-            bridge.MakeEventSink());
-        instance->Load();
-        bridge.Attach(instance.get());
-    }
-    void RoundTrip(const std::string& line) {
-        answered.store(false, std::memory_order_relaxed);
-        bridge.HandleLine(line);
-        while (!answered.load(std::memory_order_acquire)) {}
+        client = std::make_unique<::Velmo::Bench::BridgeClient>(std::vector<std::shared_ptr<IReactPackageProvider>>{
+            QX::AF::ES::WinReg::MakeReactPackageProvider(),
+            QX::AppFramework::Common::ProviderOf<Echo>("Bench.ReactPackageProvider")});
     }
 };
 
@@ -89,20 +71,20 @@ void BM_BareSdkRead(benchmark::State& state) {
 BENCHMARK(BM_BareSdkRead)->UseRealTime();
 
 void BM_BridgeEcho(benchmark::State& state) {
-    auto& s = Shared();
+    auto& client = *Shared().client;
     const std::string line = R"({"id":1,"module":"Echo","method":"echo","args":["1.21.0.0"]})";
-    for (auto _ : state) s.RoundTrip(line);
-    if (s.failed.load()) state.SkipWithError("the echo failed");
+    for (auto _ : state) client.RoundTrip(line);
+    if (client.Failed()) state.SkipWithError("the echo failed");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BridgeEcho)->UseRealTime();
 
 void BM_ModuleRead(benchmark::State& state) {
-    auto& s = Shared();
+    auto& client = *Shared().client;
     const std::string line = R"({"id":1,"module":"WindowsRegistryModule","method":"readRegistryValue",)"
                              R"("args":["HKEY_LOCAL_MACHINE\\SOFTWARE\\QX\\Kaviro","Version",false]})";
-    for (auto _ : state) s.RoundTrip(line);
-    if (s.failed.load()) state.SkipWithError("the read failed");
+    for (auto _ : state) client.RoundTrip(line);
+    if (client.Failed()) state.SkipWithError("the read failed");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ModuleRead)->UseRealTime();

@@ -19,6 +19,7 @@ VELMO_FUZZ_ENTRY(rpc_frame_fuzz)
 VELMO_FUZZ_ENTRY(machine_profile_fuzz)
 VELMO_FUZZ_ENTRY(view_request_fuzz)
 VELMO_FUZZ_ENTRY(analytics_reply_fuzz)
+VELMO_FUZZ_ENTRY(feature_list_fuzz)
 
 namespace {
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"rpc_frame_fuzz", VelmoFuzz_rpc_frame_fuzz},
                                            Target{"machine_profile_fuzz", VelmoFuzz_machine_profile_fuzz},
                                            Target{"view_request_fuzz", VelmoFuzz_view_request_fuzz},
-                                           Target{"analytics_reply_fuzz", VelmoFuzz_analytics_reply_fuzz}),
+                                           Target{"analytics_reply_fuzz", VelmoFuzz_analytics_reply_fuzz},
+                                           Target{"feature_list_fuzz", VelmoFuzz_feature_list_fuzz}),
                          [](const auto& target) { return std::string(target.param.name); });
 
 }  // namespace

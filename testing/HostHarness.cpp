@@ -58,9 +58,17 @@ Answer HostHarness::SendLine(const std::string& line, std::chrono::milliseconds 
     const Json* id = parsed ? Platform::FindMember(*parsed, "id") : nullptr;
     std::string key = id ? id->dump() : "null";
     bridge_->HandleLine(line);
+    return WaitForAnswer(key, timeout, line);
+}
+
+Answer HostHarness::WaitForAnswer(const Json& id, std::chrono::milliseconds timeout) {
+    return WaitForAnswer(id.dump(), timeout, "the id " + id.dump());
+}
+
+Answer HostHarness::WaitForAnswer(const std::string& key, std::chrono::milliseconds timeout, const std::string& what) {
     std::unique_lock lock(mutex_);
     if (!cv_.wait_for(lock, timeout, [&] { return answers_.count(key) != 0; }))
-        throw std::runtime_error("No answer within the time-out for: " + line);
+        throw std::runtime_error("No answer within the time-out for: " + what);
     Answer a = answers_[key];
     answers_.erase(key);
     return a;

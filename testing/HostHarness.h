@@ -44,6 +44,8 @@ public:
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Sends a raw line; returns every answer line produced for it, parsed (a line with an id yields one).
     Answer SendLine(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits for the answer of a line with that id that went to Bridge().HandleLine directly.
+    Answer WaitForAnswer(const Json& id, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     Json Constants(const std::string& module);
     // The module's methods as the bridge lists them: [{"name":..,"kind":..}, ...] in registration order.
     Json Methods(const std::string& module);
@@ -62,6 +64,7 @@ public:
 
 private:
     void OnLine(const std::string& line);
+    Answer WaitForAnswer(const std::string& key, std::chrono::milliseconds timeout, const std::string& what);
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;

@@ -1,5 +1,6 @@
 #include "platform/json/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -101,6 +102,67 @@ std::string JsNumberText(double value) {
 }
 
 namespace {
+// A text as JSON writes it. Plain ASCII, the common case, is escaped here in one pass, block by block into
+// room made for the worst case (every byte as \u00XX); any other text goes through the library, which also
+// replaces invalid UTF-8.
+void DumpText(const std::string& text, std::string& out) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    constexpr std::size_t Block = 1024, Widest = 6;
+    const std::size_t begin = out.size();
+    std::size_t used = begin;
+    for (std::size_t at = 0; at <= text.size(); at += Block) {
+        const std::size_t end = std::min(text.size(), at + Block);
+        out.resize(used + 2 + (end - at) * Widest);  // with both quotes
+        char* const start = out.data();
+        char* p = start + used;
+        if (at == 0) *p++ = '"';
+        for (std::size_t i = at; i < end; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c >= 0x80) {
+                out.resize(begin);
+                out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+                return;
+            }
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            *p++ = '\\';
+            switch (c) {
+                case '"':
+                case '\\':
+                    *p++ = static_cast<char>(c);
+                    break;
+                case '\b':
+                    *p++ = 'b';
+                    break;
+                case '\f':
+                    *p++ = 'f';
+                    break;
+                case '\n':
+                    *p++ = 'n';
+                    break;
+                case '\r':
+                    *p++ = 'r';
+                    break;
+                case '\t':
+                    *p++ = 't';
+                    break;
+                default:
+                    *p++ = 'u';
+                    *p++ = '0';
+                    *p++ = '0';
+                    *p++ = Hex[c >> 4];
+                    *p++ = Hex[c & 0xF];
+            }
+        }
+        used = static_cast<std::size_t>(p - start);
+        if (end == text.size()) break;
+    }
+    out.resize(used + 1);
+    out[used] = '"';
+}
+
 void Dump(const Json& j, std::string& out) {
     switch (j.type()) {
         case Json::value_t::object: {
@@ -109,7 +171,7 @@ void Dump(const Json& j, std::string& out) {
             for (auto it = j.begin(); it != j.end(); ++it) {
                 if (!first) out += ',';
                 first = false;
-                out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+                DumpText(it.key(), out);
                 out += ':';
                 Dump(it.value(), out);
             }
@@ -134,6 +196,9 @@ void Dump(const Json& j, std::string& out) {
         }
         case Json::value_t::binary:
             out += "null";
+            break;
+        case Json::value_t::string:
+            DumpText(j.get_ref<const std::string&>(), out);
             break;
         default:
             out += j.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -61,6 +61,22 @@ TEST(Json, NumbersAreWrittenAsJavaScriptWritesThem) {
     EXPECT_EQ(DumpJs(j), R"({"a":2,"b":[1.5,3],"c":null})");
 }
 
+TEST(Json, TextsAndNamesAreWrittenAsTheLibraryWritesThem) {
+    std::string controls;
+    for (char c = 1; c < 0x20; ++c) controls += c;
+    for (const std::string& text :
+         std::vector<std::string>{"", "plain", "q\"uote\\back/slash", controls, std::string("nul\0in", 6), "\x7F",
+                                  "caf\xC3\xA9", "bad\xFF", "{\"a\":[\"*\"]}",
+                                  // long texts, with escapes and not ASCII
+                                  std::string(1023, 'a') + "\"\n" + std::string(2000, '"') + controls,
+                                  std::string(3000, 'b') + "caf\xC3\xA9"}) {
+        SCOPED_TRACE(text);
+        const std::string library = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        EXPECT_EQ(DumpJs(Json(text)), library);
+        EXPECT_EQ(DumpJs(Json{{text, 1}}), "{" + library + ":1}");
+    }
+}
+
 TEST(Json, DumpReplacesInvalidUtf8) {
     Json j = std::string("a\xFF");
     EXPECT_NO_THROW(DumpJs(j));

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "platform/winrt/AppServiceActivation.h"
 #include "platform/winrt/AppServiceCatalog.h"
 #include "platform/winrt/AppServiceConnection.h"
 #include "platform/winrt/Application.h"
+#include "platform/winrt/FullTrustCompanion.h"
+#include "platform/winrt/FullTrustProcessLauncher.h"
+#include "platform/winrt/PackageTestScope.h"
+#include "testing/TestSupport.h"
 
 using namespace ::Velmo::Platform::WinRT;
 using ::Velmo::Platform::Json;
@@ -208,4 +213,77 @@ TEST_F(AppServiceStandIn, CommandLineActivationReachesTheApplicationsBackgroundH
         app->worker.join();
     }
     EXPECT_EQ(line, R"({"Status":"Success","Message":{"response":"thanks"}})");
+}
+
+// ---- the in-process full-trust companion ----
+
+namespace {
+
+class FullTrustCompanionTest : public AppServiceStandIn {
+protected:
+    FullTrustCompanionTest() {
+        std::ofstream(package.PackageFolder() / "AppxManifest.xml") << "<Package><Applications/></Package>";
+        std::ofstream(profileFile) << R"({"companion": {
+            "registry": {"HKEY_CURRENT_USER\\SOFTWARE\\Policies\\QX\\Kaviro":
+                             {"FeatureFileLocation": "C:\\Policies", "Count": 5, "List": ["a"]}},
+            "files": {"C:\\Policies\\enabled_feature_list": "{}", "C:\\Number": 5}}})";
+        // The package serves its own "DesktopExtension": the companion's connections arrive here.
+        AppServiceCatalog::RegisterPeer(Own(), FullTrustCompanion::AppServiceName,
+                                        [this](const std::shared_ptr<AppServiceTriggerDetails>& details) {
+                                            ++connections;
+                                            service = details->AppServiceConnection();
+                                        });
+    }
+    ~FullTrustCompanionTest() override { FullTrustCompanion::ResetForTesting(); }
+    static std::string Own() { return Package::Current().Id().FamilyName(); }
+    // The companion's reply to a request the application sends.
+    std::string Ask(const ValueSet& request) {
+        auto response = service->SendMessage(request);
+        return ToJsonText(response.Message());
+    }
+
+    Testing::PackageTestScope package;
+    ::Velmo::Testing::TempDir dir;
+    std::filesystem::path profileFile = dir.Path() / "profile.json";
+    ::Velmo::Testing::EnvVar profile{"VELMO_MACHINE_PROFILE", profileFile.string()};
+    int connections = 0;
+    std::shared_ptr<AppServiceConnection> service;
+};
+
+}  // namespace
+
+TEST_F(FullTrustCompanionTest, AnswersRegistryValuesAndFilesFromTheProfileIgnoringCase) {
+    FullTrustProcessLauncher::LaunchFullTrustProcessForCurrentAppAsync()->Future().get();  // no program declared
+    ASSERT_TRUE(FullTrustCompanion::IsRunning());
+    ASSERT_EQ(connections, 1);
+    EXPECT_EQ(service->PackageFamilyName(), Own());
+    const std::string key = "hkey_current_user\\software\\policies\\qx\\kaviro";
+    auto registry = [&](const std::string& name) {
+        return Ask({{"command", "getRegistryValue"}, {"keyName", key}, {"valueName", name}});
+    };
+    EXPECT_EQ(registry("featurefilelocation"), R"({"result":"C:\\Policies"})");
+    EXPECT_EQ(registry("Count"), R"({"result":5})");
+    EXPECT_EQ(registry("List"), "{}") << "no value set can carry a list";
+    EXPECT_EQ(registry("Missing"), "{}");
+    EXPECT_EQ(Ask({{"command", "readTextFile"}, {"path", "C:\\POLICIES\\enabled_feature_list"}}), R"({"result":"{}"})");
+    EXPECT_EQ(Ask({{"command", "readTextFile"}, {"path", "C:\\Number"}}), "{}");
+    EXPECT_EQ(Ask({{"command", "launch"}}), "{}");
+
+    FullTrustCompanion::Start();
+    EXPECT_EQ(connections, 1) << "a running companion keeps its connection";
+    FullTrustCompanion::SetAnswerForTesting([](const ValueSet&) { return ValueSet{{"result", true}}; });
+    EXPECT_EQ(Ask({{"command", "readTextFile"}}), R"({"result":true})");
+    FullTrustCompanion::Stop();
+    EXPECT_EQ(service->SendMessage(ValueSet{}).Status(), AppServiceResponseStatus::Failure);
+}
+
+TEST_F(FullTrustCompanionTest, ConnectsOnlyToAPackageThatServesItsConnection) {
+    AppServiceCatalog::ResetForTesting();
+    try {
+        FullTrustCompanion::Start();
+        ADD_FAILURE() << "connected";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "The full-trust companion cannot connect to its package: AppUnavailable.");
+    }
+    EXPECT_FALSE(FullTrustCompanion::IsRunning());
 }

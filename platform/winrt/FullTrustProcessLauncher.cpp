@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/winrt/FullTrustCompanion.h"
 #include "platform/winrt/Package.h"
 
 namespace Velmo::Platform::WinRT {
@@ -135,7 +136,10 @@ void FullTrustProcessLauncher::StartDetached(const std::filesystem::path& progra
 std::shared_ptr<AsyncAction> FullTrustProcessLauncher::LaunchFullTrustProcessForCurrentAppAsync() {
     return AsyncAction::Run([] {
         auto folder = Package::Current().InstalledLocation().Path();
-        if (auto program = DeclaredProgram(folder)) StartDetached(*program);
+        if (auto program = DeclaredProgram(folder))
+            StartDetached(*program);
+        else
+            FullTrustCompanion::Start();
     });
 }
 

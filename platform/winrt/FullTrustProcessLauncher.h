@@ -1,7 +1,8 @@
 #pragma once
 // Starts the full-trust companion program that the package's manifest declares (an Extension of category
 // "windows.fullTrustProcess" with an Executable inside the package folder). The program gets no standard
-// input and writes its output to our standard error, so standard output stays the bridge's.
+// input and writes its output to our standard error, so standard output stays the bridge's. A package that
+// declares no program of its own gets the in-process companion (FullTrustCompanion).
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,8 +13,8 @@ namespace Velmo::Platform::WinRT {
 
 class FullTrustProcessLauncher {
 public:
-    // Completes once the program has started; fails when it cannot be started or the process has no
-    // package identity. A package that declares no full-trust program starts nothing and completes.
+    // Completes once the program (or the in-process companion) has started; fails when it cannot be started
+    // or the process has no package identity.
     static std::shared_ptr<AsyncAction> LaunchFullTrustProcessForCurrentAppAsync();
 
     // The declared program of the package in `packageFolder`, if any; throws when the manifest cannot be

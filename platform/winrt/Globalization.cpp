@@ -20,6 +20,7 @@ namespace {
 
 std::mutex mutex;
 std::optional<std::vector<std::string>> testLanguages;
+std::optional<std::string> testRegion;
 
 std::string_view Env(const char* name) {
     const char* v = std::getenv(name);
@@ -93,6 +94,29 @@ std::vector<std::string> GlobalizationPreferences::Languages() {
     }
     if (out.empty()) add(Text::CurrentCultureName());
     return out;
+}
+
+std::string GlobalizationPreferences::HomeGeographicRegion() {
+    {
+        std::lock_guard lock(mutex);
+        if (testRegion) return *testRegion;
+    }
+    if (std::string_view region = Env("VELMO_HOME_REGION"); !region.empty()) return std::string(region);
+    std::string culture = Text::CurrentCultureName();
+    char locale[ULOC_FULLNAME_CAPACITY];
+    char likely[ULOC_FULLNAME_CAPACITY];
+    char country[ULOC_COUNTRY_CAPACITY];
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_forLanguageTag(culture.c_str(), locale, sizeof locale, nullptr, &status);
+    uloc_addLikelySubtags(locale, likely, sizeof likely, &status);
+    int32_t length = uloc_getCountry(likely, country, sizeof country, &status);
+    if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || length <= 0) return "US";
+    return std::string(country, static_cast<std::size_t>(length));
+}
+
+void GlobalizationPreferences::SetHomeGeographicRegionForTesting(std::optional<std::string> region) {
+    std::lock_guard lock(mutex);
+    testRegion = std::move(region);
 }
 
 void GlobalizationPreferences::SetLanguagesForTesting(std::optional<std::vector<std::string>> languages) {

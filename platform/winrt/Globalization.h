@@ -15,6 +15,13 @@ public:
 
     // Test surface: a list to report instead (it may be empty); nullopt returns to the environment.
     static void SetLanguagesForTesting(std::optional<std::vector<std::string>> languages);
+
+    // The user's home region as a two-letter code: VELMO_HOME_REGION when it is set, else the region of the
+    // current culture ("de_DE.UTF-8" is "DE"; a culture without one takes its likely region); C, POSIX or
+    // nothing set is "US".
+    static std::string HomeGeographicRegion();
+    // Test surface: a region to report instead; nullopt returns to the environment.
+    static void SetHomeGeographicRegionForTesting(std::optional<std::string> region);
 };
 
 class ApplicationLanguages {

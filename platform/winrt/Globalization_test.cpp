@@ -28,6 +28,28 @@ TEST(GlobalizationPreferences, LanguagesComeFromTheProcessLocale) {
     }
 }
 
+TEST(GlobalizationPreferences, TheHomeRegionIsTheSettingElseTheCulturesRegion) {
+    struct Case {
+        const char* setting;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "de_DE.UTF-8", "DE"}, {nullptr, "C", "US"},  {nullptr, nullptr, "US"},
+        {nullptr, "POSIX", "US"},       {nullptr, "ja", "JP"}, {"GB", "de_DE.UTF-8", "GB"},
+        {"", "fr_CA.UTF-8", "CA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+        EnvVar setting("VELMO_HOME_REGION", opt(c.setting)), lcAll("LC_ALL", std::nullopt),
+            lcMessages("LC_MESSAGES", std::nullopt), lang("LANG", opt(c.lang));
+        EXPECT_EQ(GlobalizationPreferences::HomeGeographicRegion(), c.expected);
+    }
+    GlobalizationPreferences::SetHomeGeographicRegionForTesting("KR");
+    EXPECT_EQ(GlobalizationPreferences::HomeGeographicRegion(), "KR");
+    GlobalizationPreferences::SetHomeGeographicRegionForTesting(std::nullopt);
+}
+
 TEST(ApplicationLanguages, TheOverrideHoldsAcrossStartsAndRefusesMalformedTags) {
     Velmo::Testing::PackageScope package;
     EXPECT_EQ(ApplicationLanguages::PrimaryLanguageOverride(), "");

@@ -84,6 +84,25 @@ SmbiosService::SmbiosService(const Json& data) {
             pending.emplace_back(&t.instances.back(), handle);
         }
     }
+    const Json strings = data.value("strings", Json::object());
+    if (!strings.is_object()) BadProfile(Module, "\"strings\" is not an object of string reads");
+    for (const auto& [read, texts] : strings.items()) {
+        std::int32_t type = -1, index = -1;
+        auto colon = read.find(':');
+        bool ok = colon != std::string::npos;
+        if (ok) {
+            auto [t, et] = std::from_chars(read.data(), read.data() + colon, type);
+            auto [i, ei] = std::from_chars(read.data() + colon + 1, read.data() + read.size(), index);
+            ok = et == std::errc() && ei == std::errc() && t == read.data() + colon && i == read.data() + read.size() &&
+                 type >= 0 && type <= 255 && index >= 0;
+        }
+        if (!ok) BadProfile(Module, "names a string read that is not \"<type>:<index>\": " + read);
+        if (!texts.is_array()) BadProfile(Module, "the string read " + read + " is not an array of texts");
+        for (const Json& text : texts)
+            if (!text.is_string() && !text.is_null())
+                BadProfile(Module, "the string read " + read + " holds an entry that is not a text");
+        scriptedStrings_[{type, index}] = texts;
+    }
     std::uint32_t next = 0;
     for (auto& [s, handle] : pending) {
         if (!handle) {
@@ -126,6 +145,18 @@ ServiceReply SmbiosService::ReadType(const Json& request) const {
 }
 
 ServiceReply SmbiosService::ReadField(const Json& request, std::uint32_t command) const {
+    if (static_cast<Commands>(command) == Commands::ReadString) {
+        auto scriptedType = IntMember(request, "type");
+        auto scriptedIndex = IntMember(request, "index");
+        if (scriptedType && scriptedIndex)
+            if (auto it = scriptedStrings_.find({*scriptedType, *scriptedIndex}); it != scriptedStrings_.end()) {
+                Json result = Json::object();
+                result["instance"] = it->second.size();
+                for (std::size_t i = 0; i < it->second.size(); ++i)
+                    if (!it->second[i].is_null()) result[std::to_string(i + 1)] = it->second[i];
+                return ResultReply(result);
+            }
+    }
     auto type = TypeOf(request);
     if (auto* status = std::get_if<std::int32_t>(&type)) return StatusReply(*status);
     auto index = IntMember(request, "index");

@@ -6,7 +6,8 @@
 //       "0": [ { "handle": 0, "data": "01 02 00 F0 03 ...", "strings": ["QX", "N1ET52W (1.21)", "05/12/2025"] } ],
 //       "17": [ {...}, {...} ],
 //       "9": { "$status": "0x20000007" }
-//     }
+//     },
+//     "strings": { "1:1": ["QX Kaviro 14"] }
 //   }
 //
 // Each structure is its type (the member name), an optional handle (default: the next free one), "data",
@@ -16,7 +17,9 @@
 // read answers the string whose number the byte at that offset holds ("" for 0 or a number without a
 // string) and refuses the header's offsets 0 to 3. Replies write a byte as unsigned and a word, double word or quad word as the signed number of its
 // width, as the real service does. A type given as {"$status": N} answers N to every read of it; with no
-// structures at all the raw read fails as unreadable.
+// structures at all the raw read fails as unreadable. "strings" scripts the answer of a string read of
+// "<type>:<index>" whatever the structures hold, one text per instance (null: that instance is left out of
+// the reply), so a profile can answer reads that the layout refuses, such as an index inside the header.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -56,6 +59,7 @@ private:
     std::variant<std::int32_t, const Type*> TypeOf(const Json& request) const;
 
     std::map<std::int32_t, Type> types_;
+    std::map<std::pair<std::int32_t, std::int32_t>, Json> scriptedStrings_;  // (type, index): texts or nulls
 };
 
 }  // namespace Velmo::Tools::Services

@@ -73,10 +73,23 @@ TEST(SmbiosServiceRules, FieldsAreWrittenSignedButBytesAndAreRefusedOutsideTheSt
     EXPECT_EQ(SmbiosService(Json::object()).Handle(1, "dummy").Status, SmbiosServiceErrors::ReadRawDataError);
 }
 
+TEST(SmbiosServiceRules, AScriptedStringReadAnswersWhateverTheStructuresHold) {
+    Json data = kData;
+    data["strings"] = ParseJson(R"({"1:1": ["QX Kaviro 14", null, "QX Other"], "0:4": ["Scripted"]})");
+    SmbiosService service(data);
+    EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":1,"index":1})")),
+              ParseJson(R"({"instance":3,"1":"QX Kaviro 14","3":"QX Other"})"));
+    EXPECT_EQ(ResultOf(service.Handle(3, R"({"type":0,"index":4})"))["1"], "Scripted");
+    EXPECT_EQ(ResultOf(service.Handle(4, R"({"type":0,"index":1})"))["1"], 0x16) << "only string reads are scripted";
+    EXPECT_EQ(service.Handle(3, R"({"type":0,"index":1})").Status, SmbiosServiceErrors::RequestIndexNotSupportError);
+}
+
 TEST(SmbiosServiceRules, AProfileThatCannotBeServedIsRefused) {
     for (const char* data :
          {R"({"structures": {"x": []}})", R"({"structures": {"300": []}})", R"({"structures": {"1": [{"data": "0"}]}})",
-          R"({"structures": {"1": [{"data": "00", "handle": 1}, {"data": "00", "handle": 1}]}})"})
+          R"({"structures": {"1": [{"data": "00", "handle": 1}, {"data": "00", "handle": 1}]}})", R"({"strings": []})",
+          R"({"strings": {"1": ["x"]}})", R"({"strings": {"1:x": ["x"]}})", R"({"strings": {"1:1": "x"}})",
+          R"({"strings": {"1:1": [1]}})", R"({"strings": {"300:1": []}})"})
         EXPECT_THROW(SmbiosService(ParseJson(data)), std::invalid_argument) << data;
 }
 
