@@ -63,8 +63,8 @@ SmbiosService::SmbiosService(const Json& data) {
         t.instances.reserve(entries.size());
         for (const Json& entry : entries) {
             const Json* hex = ::Velmo::Platform::FindMember(entry, "data");
-            auto bytes =
-                hex && hex->is_string() ? ::Velmo::Platform::HexDecode(hex->get_ref<const std::string&>()) : std::optional<std::string>();
+            auto bytes = hex && hex->is_string() ? ::Velmo::Platform::HexDecode(hex->get_ref<const std::string&>())
+                                                 : std::optional<std::string>();
             if (!bytes || bytes->size() > 251)
                 BadProfile(Module, "a structure of type " + name + " has no hexadecimal \"data\"");
             Structure s;
