@@ -146,7 +146,8 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "AnalyticsModule",
                                               "AuthModule",
                                               "HotkeyModule",
-                                              "SmartExperiencesModule"}));
+                                              "SmartExperiencesModule",
+                                              "PrivacyModule"}));
 }
 
 TEST(AppLaunch, TheFirstLaunchShowsTheMainPageRecordsTheLaunchAndSubscribesOnce) {

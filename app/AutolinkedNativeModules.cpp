@@ -3,6 +3,7 @@
 #include <array>
 
 #include "analytics/modules/AnalyticsModule.h"
+#include "analytics/modules/PrivacyModule.h"
 #include "audio/AudioModule.h"
 #include "audio/systemvolume/AudioModule.h"
 #include "featureswitch/FeatureSwitchModule.h"
@@ -35,6 +36,7 @@
 #include "modules/vendorrpc/VendorRpcModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "modules/wmi/WMIModule.h"
+#include "ui/elements/ReactPackageProvider.h"
 #include "ui/tessal/ReactPackageProvider.h"
 
 namespace QX::Velmo {
@@ -45,7 +47,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /*  1 */ &AppFramework::FeatureSwitch::MakeReactPackageProvider,
     /*  2 */ &AppFramework::RNFileSystem::MakeReactPackageProvider,
     /*  3 */ "ReactNativeVideoCPP.ReactPackageProvider",
-    /*  4 */ "QX.AppFramework.Elements.ReactPackageProvider",
+    /*  4 */ &AppFramework::Elements::MakeReactPackageProvider,
     /*  5 */ &AppFramework::Logging::MakeReactPackageProvider,
     /*  6 */ &AppFramework::AppService::MakeReactPackageProvider,
     /*  7 */ "ReactNativeAsyncStorage.ReactPackageProvider",
@@ -56,7 +58,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 12 */ &AppFramework::Analytics::MakeReactPackageProvider,
     /* 13 */ &AppFramework::AsyncStorage::LocalAppSettings::MakeReactPackageProvider,
     /* 14 */ &AF::ES::WinReg::MakeReactPackageProvider,
-    /* 15 */ "QX.AppFramework.Privacy.ReactPackageProvider",
+    /* 15 */ &AppFramework::Privacy::MakeReactPackageProvider,
     /* 16 */ &AppFramework::AppUpgrade::MakeReactPackageProvider,
     /* 17 */ &AF::ES::Launcher::MakeReactPackageProvider,
     /* 18 */ &AF::ES::FileSystem::MakeReactPackageProvider,

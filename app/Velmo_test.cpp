@@ -567,3 +567,23 @@ TEST(ProgramMain, AnAcceptedRestartEndsWithStatus75) {
 }
 
 }  // namespace
+
+TEST_F(Velmo, TheNavigationViewFollowsTheWindowWidth) {
+    env["VELMO_WINDOW_WIDTH"] = "500";
+    VelmoProcess v(env);
+    v.Send(
+        R"({"id":1,"ui":"create","tag":2,"view":"RCTNavigationView","props":{"navViewItems":"[{\"testID\":\"home\",\"tag\":4}]"}})");
+    EXPECT_FALSE(v.Answer(1).contains("error")) << v.Stderr();
+    v.Send(R"({"id":2,"ui":"addChild","parent":1,"tag":2})");
+    EXPECT_FALSE(v.Answer(2).contains("error"));
+    v.Send(R"({"id":3,"ui":"tree","tag":2})");
+    auto tree = v.Answer(3)["result"];
+    EXPECT_EQ(tree["props"]["DisplayMode"], "Minimal");
+    EXPECT_EQ(tree["menuItems"][0]["props"]["IsSelected"], true);
+    v.Send(R"({"id":4,"ui":"window","width":1200})");
+    EXPECT_EQ(v.Answer(4)["result"], (Json{{"x", 0.0}, {"y", 0.0}, {"width", 1200.0}, {"height", 800.0}}));
+    v.Send(R"({"id":5,"ui":"tree","tag":2})");
+    EXPECT_EQ(v.Answer(5)["result"]["props"]["DisplayMode"], "Expanded");
+    v.CloseInput();
+    EXPECT_EQ(v.Wait(), 0);
+}

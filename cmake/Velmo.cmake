@@ -82,6 +82,21 @@ function(velmo_tests name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# velmo_package_assets(TESTS_TARGET DEFINITION)
+# The folder's package assets (assets/**/*.xaml, "ms-appx:///..."), laid out in the package folder beside
+# bin/velmo; the folder's test binary TESTS_TARGET, if any, reads them from the source folder through the
+# compile definition DEFINITION.
+function(velmo_package_assets tests definition)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/assets
+       ${CMAKE_CURRENT_SOURCE_DIR}/assets/*.xaml)
+  foreach(asset IN LISTS assets)
+    configure_file(assets/${asset} ${PROJECT_BINARY_DIR}/bin/${asset} COPYONLY)
+  endforeach()
+  if(TARGET ${tests})
+    target_compile_definitions(${tests} PRIVATE ${definition}="${CMAKE_CURRENT_SOURCE_DIR}/assets")
+  endif()
+endfunction()
+
 # velmo_static_third_party(TARGET ARCHIVES names... [SYSTEM libs...])
 # The imported library TARGET links its shared libraries, except in a target whose VELMO_STATIC_THIRD_PARTY
 # property is on: there it links the static archives lib<name>.a and the system libraries they need. When an

@@ -20,6 +20,8 @@ VELMO_FUZZ_ENTRY(machine_profile_fuzz)
 VELMO_FUZZ_ENTRY(view_request_fuzz)
 VELMO_FUZZ_ENTRY(analytics_reply_fuzz)
 VELMO_FUZZ_ENTRY(feature_list_fuzz)
+VELMO_FUZZ_ENTRY(consent_theme_fuzz)
+VELMO_FUZZ_ENTRY(adaptive_card_fuzz)
 
 namespace {
 
@@ -55,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzCorpus,
                                            Target{"machine_profile_fuzz", VelmoFuzz_machine_profile_fuzz},
                                            Target{"view_request_fuzz", VelmoFuzz_view_request_fuzz},
                                            Target{"analytics_reply_fuzz", VelmoFuzz_analytics_reply_fuzz},
-                                           Target{"feature_list_fuzz", VelmoFuzz_feature_list_fuzz}),
+                                           Target{"feature_list_fuzz", VelmoFuzz_feature_list_fuzz},
+                                           Target{"consent_theme_fuzz", VelmoFuzz_consent_theme_fuzz},
+                                           Target{"adaptive_card_fuzz", VelmoFuzz_adaptive_card_fuzz}),
                          [](const auto& target) { return std::string(target.param.name); });
 
 }  // namespace

@@ -123,9 +123,10 @@ EventProvider::EventProvider(std::string name, std::string guid) : name_(std::mo
 
 EventProvider::~EventProvider() { Registry::Get().Remove(this); }
 
-void EventProvider::Write(int id, Level level, std::string_view eventName, Json payload) const {
+void EventProvider::Write(int id, Level level, std::string_view eventName, Json payload, Channel channel) const {
     if (!IsEnabled(level)) return;
-    EventRecord rec{name_, guid_, id, level, std::string(eventName), std::move(payload), Clock::Current().WallNow()};
+    EventRecord rec{name_,  guid_, id, level, std::string(eventName), std::move(payload), Clock::Current().WallNow(),
+                    channel};
     Registry::Get().Deliver(*this, rec);
 }
 
@@ -167,6 +168,7 @@ std::string EventLine(const EventRecord& r) {
     j["guid"] = r.providerGuid;
     j["id"] = r.id;
     j["level"] = static_cast<int>(r.level);
+    if (r.channel != Channel::None) j["channel"] = static_cast<int>(r.channel);
     j["event"] = r.name;
     j["payload"] = r.payload;
     return DumpJs(j);

@@ -15,6 +15,8 @@
 namespace Velmo::Platform::Etw {
 
 enum class Level : std::uint8_t { Critical = 1, Error = 2, Warning = 3, Informational = 4, Verbose = 5 };
+// The event-log channel an event declares (None: it declares none).
+enum class Channel : std::uint8_t { None = 0, Admin = 16, Operational = 17, Analytic = 18, Debug = 19 };
 
 struct EventRecord {
     std::string provider;
@@ -24,6 +26,7 @@ struct EventRecord {
     std::string name;  // the event's name ("LogInfo")
     Json payload;      // an object of the event's fields, in order
     WallTime time;
+    Etw::Channel channel = Etw::Channel::None;
 };
 
 class EventProvider {
@@ -39,7 +42,7 @@ public:
         return static_cast<std::uint8_t>(level) <= enabled_.load(std::memory_order_relaxed);
     }
     // Delivers the event to every listening session whose level admits it.
-    void Write(int id, Level level, std::string_view eventName, Json payload) const;
+    void Write(int id, Level level, std::string_view eventName, Json payload, Channel channel = Channel::None) const;
 
     const std::string& Name() const { return name_; }
     const std::string& Guid() const { return guid_; }
@@ -70,7 +73,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Writes one JSON line of an event record (used by the trace file sink).
+// Writes one JSON line of an event record (used by the trace file sink); "channel" only when it has one.
 std::string EventLine(const EventRecord& record);
 
 }  // namespace Velmo::Platform::Etw

@@ -41,6 +41,9 @@ TEST(EventProvider, EventLineIsOneJsonObject) {
     EXPECT_EQ(j["id"], 3);
     EXPECT_EQ(j["level"], 3);
     EXPECT_EQ(j["payload"]["message"], "hi");
+    EXPECT_FALSE(j.contains("channel"));
+    r.channel = Channel::Operational;
+    EXPECT_EQ(ParseJson(EventLine(r))["channel"], 17);
 }
 
 TEST(DiagnosticConsole, EachLineIsAnEventOfTheConsoleProvider) {

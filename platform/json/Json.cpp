@@ -45,6 +45,10 @@ Json ParseJson(std::string_view text) {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
         throw JsonParseError(e.byte);
+    } catch (const Json::out_of_range&) {
+        // A number beyond a double's range ("1e500"): the library reports it apart, quoting the number and
+        // without its position.
+        throw JsonParseError(0);
     }
 }
 

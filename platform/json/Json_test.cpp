@@ -21,6 +21,12 @@ TEST(Json, ParseErrorNeverQuotesTheText) {
     } catch (const JsonParseError& e) {
         EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos);
     }
+    try {
+        ParseJson(R"({"pin":123456e500})");
+        FAIL();
+    } catch (const JsonParseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("123456"), std::string::npos);
+    }
     EXPECT_FALSE(TryParseJson("{").has_value());
     EXPECT_TRUE(TryParseJson("[1]").has_value());
 }

@@ -6,6 +6,7 @@
 #include "platform/xaml/Control.h"
 #include "platform/xaml/Input.h"
 #include "platform/xaml/TreeDescription.h"
+#include "platform/xaml/WindowBounds.h"
 
 namespace Velmo::Platform::React {
 
@@ -143,6 +144,7 @@ JSValue UIManager::Handle(const JSValue& request) {
     if (op == "input") return Input(request);
     if (op == "tree") return Tree(request);
     if (op == "theme") return Theme(request);
+    if (op == "window") return Window(request);
     throw std::invalid_argument("Unknown ui request: " + op + ".");
 }
 
@@ -430,6 +432,15 @@ JSValue UIManager::Theme(const JSValue& request) {
     if (name != "Light" && name != "Dark") throw std::invalid_argument("\"theme\" must be \"Light\" or \"Dark\".");
     WinRT::Application::RequestedTheme(name == "Dark" ? WinRT::ApplicationTheme::Dark : WinRT::ApplicationTheme::Light);
     return nullptr;
+}
+
+JSValue UIManager::Window(const JSValue& request) {
+    auto bounds = Xaml::WindowBounds::Current();
+    if (auto it = request.find("width"); it != request.end()) {
+        if (!it->is_number()) throw std::invalid_argument("\"width\" must be a number.");
+        bounds = Xaml::WindowBounds::Resize(it->get<double>());
+    }
+    return JSValue{{"x", bounds.X}, {"y", bounds.Y}, {"width", bounds.Width}, {"height", bounds.Height}};
 }
 
 }  // namespace Velmo::Platform::React

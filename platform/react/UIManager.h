@@ -1,6 +1,6 @@
 #pragma once
 // The views of one JavaScript instance: tags to controls, the root view's panel as tag 1, and the "ui"
-// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme). It
+// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme, window). It
 // runs on the UI thread; a view's events go to the JavaScript as {"event", "emitter":"RCTEventEmitter",
 // "tag", "args"} through the instance's context.
 #include <cstdint>
@@ -74,6 +74,7 @@ private:
     JSValue Input(const JSValue& request);
     JSValue Tree(const JSValue& request);
     JSValue Theme(const JSValue& request);
+    JSValue Window(const JSValue& request);
 
     std::vector<Registration> managers_;
     ReactContext context_;

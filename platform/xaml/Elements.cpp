@@ -2,7 +2,21 @@
 
 #include <stdexcept>
 
+#include "platform/json/Json.h"
+
 namespace Velmo::Platform::Xaml {
+
+std::string GridLength::ToString() const {
+    switch (GridUnitType) {
+        case Xaml::GridUnitType::Auto:
+            return "Auto";
+        case Xaml::GridUnitType::Pixel:
+            return JsNumberText(Value);
+        case Xaml::GridUnitType::Star:
+            break;
+    }
+    return Value == 1 ? std::string("*") : JsNumberText(Value) + "*";
+}
 
 void Panel::InsertChild(std::size_t index, UIElementPtr child) {
     if (!child) throw std::invalid_argument("A panel child cannot be null.");

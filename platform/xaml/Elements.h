@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/xaml/FrameworkElement.h"
+#include "platform/xaml/GridLength.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -40,12 +41,27 @@ public:
     inline static const TypedProperty<Thickness> PaddingProperty{"Padding", "Grid", Thickness{}};
     inline static const TypedProperty<BrushPtr> BorderBrushProperty{"BorderBrush", "Grid", nullptr};
     inline static const TypedProperty<Thickness> BorderThicknessProperty{"BorderThickness", "Grid", Thickness{}};
+    // The row and column of a child (attached to the child).
+    inline static const AttachedProperty<std::int32_t> RowProperty{"Row", "Grid", 0, DependencyProperty::Kind::Value,
+                                                                   true};
+    inline static const AttachedProperty<std::int32_t> ColumnProperty{"Column", "Grid", 0,
+                                                                      DependencyProperty::Kind::Value, true};
     std::string_view TypeName() const override { return StaticTypeName; }
     Xaml::CornerRadius CornerRadius() const { return GetValue(CornerRadiusProperty); }
     void CornerRadius(Xaml::CornerRadius v) {
         v.Validate();
         SetValue(CornerRadiusProperty, v);
     }
+    std::vector<RowDefinition>& RowDefinitions() { return rows_; }
+    const std::vector<RowDefinition>& RowDefinitions() const { return rows_; }
+    std::vector<ColumnDefinition>& ColumnDefinitions() { return columns_; }
+    const std::vector<ColumnDefinition>& ColumnDefinitions() const { return columns_; }
+    static void SetRow(DependencyObject& e, std::int32_t row) { e.SetValue(RowProperty, row); }
+    static void SetColumn(DependencyObject& e, std::int32_t column) { e.SetValue(ColumnProperty, column); }
+
+private:
+    std::vector<RowDefinition> rows_;
+    std::vector<ColumnDefinition> columns_;
 };
 
 class StackPanel final : public Panel {
@@ -112,6 +128,7 @@ public:
     inline static const TypedProperty<Xaml::FontFamily> FontFamilyProperty{"FontFamily", "TextBlock",
                                                                            Xaml::FontFamily{"Segoe UI"}};
     inline static const TypedProperty<double> FontSizeProperty{"FontSize", "TextBlock", 14.0};
+    inline static const TypedProperty<std::uint16_t> FontWeightProperty{"FontWeight", "TextBlock", 400};
     inline static const TypedProperty<double> LineHeightProperty{"LineHeight", "TextBlock", 0.0};
     inline static const TypedProperty<BrushPtr> ForegroundProperty{"Foreground", "TextBlock", nullptr};
     inline static const TypedProperty<Xaml::TextWrapping> TextWrappingProperty{"TextWrapping", "TextBlock",
@@ -128,6 +145,8 @@ public:
     void Text(std::string v) { SetValue(TextProperty, std::move(v)); }
     void FontFamily(Xaml::FontFamily v) { SetValue(FontFamilyProperty, std::move(v)); }
     void FontSize(double v) { SetValue(FontSizeProperty, v); }
+    // The weight from 1 to 999 (400 normal, 700 bold).
+    void FontWeight(std::uint16_t v) { SetValue(FontWeightProperty, v); }
     void LineHeight(double v) { SetValue(LineHeightProperty, v); }
     BrushPtr Foreground() const { return GetValue(ForegroundProperty); }
     void Foreground(BrushPtr v) { SetValue(ForegroundProperty, std::move(v)); }

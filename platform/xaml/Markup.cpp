@@ -13,6 +13,7 @@
 #include "platform/winrt/Application.h"
 #include "platform/winrt/Package.h"
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/NavigationView.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -86,6 +87,9 @@ void AddBuiltIns(TypeTable& t) {
     add("MenuFlyoutItemBase", "Control");
     add("MenuFlyoutItem", "MenuFlyoutItemBase", Maker<MenuFlyoutItem>());
     add("AutomationProperties", "");
+    add("BitmapIcon", "IconElement", Maker<BitmapIcon>());
+    add("NavigationView", "ContentControl", Maker<NavigationView>());
+    add("NavigationViewItem", "ContentControl", Maker<NavigationViewItem>());
 }
 
 TypeTable& Types() {

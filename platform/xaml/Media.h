@@ -137,4 +137,16 @@ private:
     std::string text_;
 };
 
+// A picture from an address. Nothing is fetched here: the tree shows the address.
+class BitmapImage final : public ImageSource {
+public:
+    static constexpr std::string_view StaticTypeName = "BitmapImage";
+    explicit BitmapImage(WinRT::Uri uri) : uri_(std::move(uri)) {}
+    std::string_view TypeName() const override { return StaticTypeName; }
+    const WinRT::Uri& UriSource() const { return uri_; }
+
+private:
+    WinRT::Uri uri_;
+};
+
 }  // namespace Velmo::Platform::Xaml

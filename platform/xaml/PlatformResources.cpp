@@ -417,6 +417,17 @@ constexpr const char* kPlatformMarkup =
       </Setter.Value>
     </Setter>
   </Style>
+  <Style TargetType="NavigationView">
+    <Setter Property="Template">
+      <Setter.Value>
+        <ControlTemplate TargetType="NavigationView">
+          <Grid x:Name="RootGrid">
+            <Button x:Name="TogglePaneButton" Style="{TemplateBinding PaneToggleButtonStyle}"/>
+          </Grid>
+        </ControlTemplate>
+      </Setter.Value>
+    </Setter>
+  </Style>
   <Style TargetType="FlyoutPresenter">
     <Setter Property="Background" Value="{ThemeResource FlyoutPresenterBackground}"/>
     <Setter Property="Template">

@@ -1,6 +1,7 @@
 #include "platform/xaml/TreeDescription.h"
 
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/NavigationView.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -32,6 +33,8 @@ Json DescribeValueObject(const ObjectPtr& object) {
         if (auto t = geometry->Transform()) g["transform"] = DescribeValueObject(t);
         return g;
     }
+    if (auto* bitmap = dynamic_cast<const BitmapImage*>(object.get()))
+        return Json{{"type", "BitmapImage"}, {"ref", bitmap->Ref()}, {"uriSource", bitmap->UriSource().AbsoluteUri()}};
     if (auto* svg = dynamic_cast<const SvgImageSource*>(object.get())) {
         Json j{{"type", "SvgImageSource"}, {"ref", svg->Ref()}};
         j["uriSource"] = svg->UriSource() ? Json(svg->UriSource()->AbsoluteUri()) : Json(nullptr);
@@ -81,6 +84,20 @@ Json DescribeFlyout(FlyoutBase& flyout, const TreeOptions& options) {
     return node;
 }
 
+// A grid's row heights and column widths, when it has definitions.
+void DescribeDefinitions(const Grid& grid, Json& node) {
+    if (!grid.RowDefinitions().empty()) {
+        Json rows = Json::array();
+        for (const auto& r : grid.RowDefinitions()) rows.push_back(r.Height.ToString());
+        node["rowDefinitions"] = rows;
+    }
+    if (!grid.ColumnDefinitions().empty()) {
+        Json columns = Json::array();
+        for (const auto& c : grid.ColumnDefinitions()) columns.push_back(c.Width.ToString());
+        node["columnDefinitions"] = columns;
+    }
+}
+
 FlyoutBasePtr FlyoutOf(UIElement& e) {
     if (auto* b = dynamic_cast<Button*>(&e))
         if (auto f = b->Flyout()) return f;
@@ -91,6 +108,7 @@ FlyoutBasePtr FlyoutOf(UIElement& e) {
 IconElementPtr IconOf(UIElement& e) {
     if (auto* a = dynamic_cast<AppBarButton*>(&e)) return a->Icon();
     if (auto* m = dynamic_cast<MenuFlyoutItem*>(&e)) return m->Icon();
+    if (auto* n = dynamic_cast<NavigationViewItem*>(&e)) return n->Icon();
     return nullptr;
 }
 
@@ -110,11 +128,18 @@ Json DescribeElement(UIElement& element, const TreeOptions& options) {
         node["visualState"] = control->VisualState();
         if (const auto& root = control->TemplateRoot()) node["template"] = DescribeElement(*root, options);
     }
+    if (auto* nav = dynamic_cast<NavigationView*>(&element)) {
+        Json items = Json::array();
+        for (const auto& item : nav->MenuItems()) items.push_back(DescribeContent(item, options));
+        node["menuItems"] = items;
+        if (auto footer = nav->PaneFooter()) node["paneFooter"] = DescribeElement(*footer, options);
+    }
     if (auto* cc = dynamic_cast<ContentControl*>(&element)) {
         if (auto content = cc->Content()) node["content"] = DescribeContent(content, options);
     } else if (auto* border = dynamic_cast<Border*>(&element)) {
         if (auto child = border->Child()) node["content"] = DescribeElement(*child, options);
     } else if (auto* panel = dynamic_cast<Panel*>(&element)) {
+        if (auto* grid = dynamic_cast<Grid*>(panel)) DescribeDefinitions(*grid, node);
         Json children = Json::array();
         for (const auto& c : panel->Children()) children.push_back(DescribeElement(*c, options));
         node["children"] = children;

@@ -2,6 +2,7 @@
 
 #include "platform/react/ViewManager.h"
 #include "ui/tessal/ReactAccessibleViewManager.h"
+#include "ui/tessal/ReactAdaptiveCardViewManager.h"
 #include "ui/tessal/ReactButtonViewManager.h"
 #include "ui/tessal/ReactCheckboxViewManager.h"
 #include "ui/tessal/ReactHyperlinkButtonViewManager.h"

@@ -26,19 +26,6 @@ public:
 };
 }  // namespace ReactTooltipView
 
-namespace ReactAdaptiveCardView {
-class ReactAdaptiveCardViewManager {
-public:
-    enum class Radius { All = 0, TopLeft = 1, TopRight = 2, BottomLeft = 3, BottomRight = 4 };
-    static constexpr const char* RadiusTypeName =
-        "QX.ReactNativeTessal.Views.ReactAdaptiveCardView.ReactAdaptiveCardViewManager+Radius";
-    std::shared_ptr<Xaml::Grid> CreateView() { return std::make_shared<Xaml::Grid>(); }
-    static void Register(React::ViewManagerBuilder<ReactAdaptiveCardViewManager, Xaml::Grid>& b) {
-        b.Name("RCTAdaptiveCardView");
-    }
-};
-}  // namespace ReactAdaptiveCardView
-
 namespace ReactDraggableView {
 class ReactDraggableViewManager : public Shared::ContentChildren<Xaml::ContentControl> {
 public:
