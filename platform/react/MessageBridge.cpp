@@ -83,6 +83,9 @@ void MessageBridge::EmitEvent(const std::string& emitter, const std::string& nam
         // A view's event: [tag, payload].
         line["tag"] = args[0];
         line["args"] = args[1];
+    } else if (emitter == UIManager::DialogEmitter && args.is_array() && args.size() == 1) {
+        // The dialog host's events carry one object.
+        line["args"] = args[0];
     } else {
         line["args"] = args;
     }

@@ -8,7 +8,8 @@
 //   {"id":6,"simulate":{"<kind>":...}}               -> the simulation added for <kind> with AddSimulation
 //   {"id":7,"<key>":...} for a key added with AddHandler (the host adds "host")
 // Events are written as {"event":"name","emitter":"RCTDeviceEventEmitter","args":[...]}, a view's as
-// {"event":"topChange","emitter":"RCTEventEmitter","tag":12,"args":<payload>}.
+// {"event":"topChange","emitter":"RCTEventEmitter","tag":12,"args":<payload>}, the dialog host's as
+// {"event":"dialogOpened","emitter":"XamlDialogHost","args":{"dialog":D,"type":"ContentDialog"}}.
 // Every line gets exactly one answer; bad input is answered with an error, and the bridge keeps serving.
 #include <atomic>
 #include <chrono>

@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "platform/winrt/AccessibilitySettings.h"
 #include "platform/winrt/Application.h"
 #include "platform/xaml/Control.h"
+#include "platform/xaml/Dialogs.h"
 #include "platform/xaml/Input.h"
 #include "platform/xaml/TreeDescription.h"
 #include "platform/xaml/WindowBounds.h"
@@ -74,13 +76,35 @@ std::shared_ptr<UIManager> UIManager::Create(std::vector<Registration> managers,
             dispatcher.Post(refresh);
         }
     });
+    // Dialogs opening and closing reach the JavaScript as events of the dialog host.
+    auto& host = Xaml::DialogHost::Current();
+    ui->dialogOpenedToken_ = host.DialogOpened.Add([weak](Xaml::ContentDialog& d) {
+        if (auto self = weak.lock())
+            self->EmitDialogEvent("dialogOpened", {{"dialog", d.Ref()}, {"type", std::string(d.TypeName())}});
+    });
+    ui->dialogClosedToken_ = host.DialogClosed.Add([weak](Xaml::ContentDialog& d, Xaml::ContentDialogResult r) {
+        if (auto self = weak.lock())
+            self->EmitDialogEvent(
+                "dialogClosed",
+                {{"dialog", d.Ref()}, {"type", std::string(d.TypeName())}, {"result", static_cast<std::int32_t>(r)}});
+    });
     return ui;
 }
 
 UIManager::UIManager(std::vector<Registration> managers, ReactContext context)
     : managers_(std::move(managers)), context_(std::move(context)) {}
 
-UIManager::~UIManager() { WinRT::Application::RequestedThemeChanged().Remove(themeToken_); }
+UIManager::~UIManager() {
+    WinRT::Application::RequestedThemeChanged().Remove(themeToken_);
+    Xaml::DialogHost::Current().DialogOpened.Remove(dialogOpenedToken_);
+    Xaml::DialogHost::Current().DialogClosed.Remove(dialogClosedToken_);
+}
+
+void UIManager::EmitDialogEvent(const char* name, JSValue args) {
+    if (!context_) return;
+    ++eventsRaised_;
+    context_.EmitJSEvent(DialogEmitter, std::string_view(name), std::move(args));
+}
 
 std::shared_ptr<Xaml::Grid> UIManager::Root() {
     auto it = views_.find(RootTag);
@@ -144,6 +168,8 @@ JSValue UIManager::Handle(const JSValue& request) {
     if (op == "input") return Input(request);
     if (op == "tree") return Tree(request);
     if (op == "theme") return Theme(request);
+    if (op == "dialogs") return Dialogs(request);
+    if (op == "highContrast") return HighContrast(request);
     if (op == "window") return Window(request);
     throw std::invalid_argument("Unknown ui request: " + op + ".");
 }
@@ -332,8 +358,14 @@ void UIManager::DropAll() {
 }
 
 JSValue UIManager::Input(const JSValue& request) {
-    auto& view = Find(IntegerField(request, "tag"));
-    auto keep = view.element;
+    std::shared_ptr<Xaml::UIElement> keep;
+    if (request.contains("dialog")) {
+        auto dialog = IntegerField(request, "dialog");
+        if (dialog >= 0) keep = Xaml::DialogHost::Current().Find(static_cast<std::uint64_t>(dialog));
+        if (!keep) throw std::invalid_argument("No open dialog is " + std::to_string(dialog) + ".");
+    } else {
+        keep = Find(IntegerField(request, "tag")).element;
+    }
     Xaml::ObjectPtr target = keep;
     if (request.contains("ref")) {
         auto ref = IntegerField(request, "ref");
@@ -352,6 +384,19 @@ JSValue UIManager::Input(const JSValue& request) {
     }
     if (action == "dismiss") {
         In::Dismiss(*target);
+        return nullptr;
+    }
+    if (action == "dialogButton") {
+        auto* dialog = dynamic_cast<Xaml::ContentDialog*>(target.get());
+        auto button = TextField(request, "button");
+        auto which = button == "primary"     ? Xaml::ContentDialogButton::Primary
+                     : button == "secondary" ? Xaml::ContentDialogButton::Secondary
+                     : button == "close"     ? Xaml::ContentDialogButton::Close
+                                             : Xaml::ContentDialogButton::None;
+        if (!dialog) throw std::invalid_argument("A " + std::string(target->TypeName()) + " has no dialog buttons.");
+        if (which == Xaml::ContentDialogButton::None)
+            throw std::invalid_argument("\"button\" must be \"primary\", \"secondary\" or \"close\".");
+        dialog->PressButton(which);
         return nullptr;
     }
     auto* element = dynamic_cast<Xaml::UIElement*>(target.get());
@@ -425,6 +470,23 @@ JSValue UIManager::Tree(const JSValue& request) {
         };
     };
     return Xaml::DescribeElement(*element, options);
+}
+
+JSValue UIManager::Dialogs(const JSValue&) {
+    JSValue list = JSValue::array();
+    for (const auto& d : Xaml::DialogHost::Current().OpenDialogs())
+        list.push_back(
+            {{"dialog", d->Ref()}, {"type", std::string(d->TypeName())}, {"tree", Xaml::DescribeElement(*d)}});
+    return list;
+}
+
+JSValue UIManager::HighContrast(const JSValue& request) {
+    auto it = request.find("scheme");
+    if (it == request.end() || !(it->is_null() || (it->is_string() && !it->get<std::string>().empty())))
+        throw std::invalid_argument("\"scheme\" must name a high-contrast scheme, or be null to turn it off.");
+    WinRT::AccessibilitySettings::SetHighContrast(it->is_null() ? std::nullopt
+                                                                : std::optional<std::string>(it->get<std::string>()));
+    return nullptr;
 }
 
 JSValue UIManager::Theme(const JSValue& request) {

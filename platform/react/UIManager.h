@@ -1,8 +1,11 @@
 #pragma once
 // The views of one JavaScript instance: tags to controls, the root view's panel as tag 1, and the "ui"
-// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme, window). It
+// requests of the bridge (create, update, command, the child operations, drop, input, tree, theme, window,
+// highContrast (a scheme's name, or null for off), and dialogs: the open dialogs with their trees; input with
+// "dialog" acts on an open dialog's element). It
 // runs on the UI thread; a view's events go to the JavaScript as {"event", "emitter":"RCTEventEmitter",
-// "tag", "args"} through the instance's context.
+// "tag", "args"} through the instance's context, the dialog host's as {"event":"dialogOpened" or
+// "dialogClosed", "emitter":"XamlDialogHost", "args":{"dialog", "type"[, "result"]}}.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@ class UIManager : public std::enable_shared_from_this<UIManager> {
 public:
     static constexpr std::int64_t RootTag = 1;
     static constexpr std::string_view EventEmitter = "RCTEventEmitter";
+    static constexpr std::string_view DialogEmitter = "XamlDialogHost";
 
     struct Registration {
         std::string registrationName;
@@ -74,6 +78,9 @@ private:
     JSValue Input(const JSValue& request);
     JSValue Tree(const JSValue& request);
     JSValue Theme(const JSValue& request);
+    JSValue Dialogs(const JSValue& request);
+    JSValue HighContrast(const JSValue& request);
+    void EmitDialogEvent(const char* name, JSValue args);
     JSValue Window(const JSValue& request);
 
     std::vector<Registration> managers_;
@@ -81,6 +88,8 @@ private:
     std::map<std::int64_t, View> views_;
     std::map<const Xaml::UIElement*, std::int64_t> tags_;
     WinRT::EventToken themeToken_ = 0;
+    WinRT::EventToken dialogOpenedToken_ = 0;
+    WinRT::EventToken dialogClosedToken_ = 0;
     std::uint64_t eventsRaised_ = 0;
 };
 

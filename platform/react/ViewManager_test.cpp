@@ -7,7 +7,9 @@
 #include "platform/react/ReactInstance.h"
 #include "platform/react/UIManager.h"
 #include "platform/react/ViewManager.h"
+#include "platform/winrt/AccessibilitySettings.h"
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/Dialogs.h"
 
 using namespace Velmo::Platform;
 using namespace Velmo::Platform::React;
@@ -283,4 +285,49 @@ TEST(UIManager, ChildOperationsTrackTheTreeAndDropTakesTheSubtree) {
     EXPECT_EQ(manager->Manager().dropped.size(), 3u);
     EXPECT_EQ(host.Send({{"ui", "tree"}, {"tag", 3}})["error"], "No view has the tag 3.");
     EXPECT_EQ(host.Send({{"ui", "frobnicate"}})["error"], "Unknown ui request: frobnicate.");
+}
+
+TEST(UIManager, DialogsAreListedTakeInputByNameAndReportOpeningAndClosing) {
+    Host host;
+    auto dialog = std::make_shared<Xaml::ContentDialog>();
+    auto close = std::make_shared<Xaml::Button>();
+    close->Name("close_button");
+    close->Click.Add([dialog](Xaml::UIElement&, Xaml::RoutedEventArgs&) { dialog->Hide(); });
+    dialog->Content(close);
+    Velmo::Platform::WinRT::AsyncOperationPtr<Xaml::ContentDialogResult> shown;
+    host.instance.Settings().UIDispatcher->RunSync([&] { shown = dialog->ShowAsync(); });
+    auto ref = static_cast<std::int64_t>(dialog->Ref());
+
+    auto list = host.Send({{"ui", "dialogs"}});
+    ASSERT_EQ(list["result"].size(), 1u) << list.dump();
+    EXPECT_EQ(list["result"][0]["dialog"], ref);
+    EXPECT_EQ(list["result"][0]["type"], "ContentDialog");
+    EXPECT_EQ(list["result"][0]["tree"]["content"]["name"], "close_button");
+    EXPECT_NE(host.Send({{"ui", "input"}, {"dialog", ref + 1000}, {"action", "click"}})["error"], nullptr);
+    EXPECT_NE(host.Send({{"ui", "input"}, {"dialog", ref}, {"name", "nothing"}, {"action", "click"}})["error"],
+              nullptr);
+    auto closed = host.Send({{"ui", "input"}, {"dialog", ref}, {"name", "close_button"}, {"action", "click"}});
+    EXPECT_TRUE(closed.contains("result")) << closed.dump();
+    EXPECT_EQ(shown->GetResults(), Xaml::ContentDialogResult::None);
+    EXPECT_EQ(host.Send({{"ui", "dialogs"}})["result"], Json::array());
+    auto events = host.Events();  // the closing came before the input's answer
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].dump(), Json({{"event", "dialogOpened"},
+                                      {"emitter", "XamlDialogHost"},
+                                      {"args", {{"dialog", ref}, {"type", "ContentDialog"}}}})
+                                    .dump());
+    EXPECT_EQ(events[1]["event"], "dialogClosed");
+    EXPECT_EQ(events[1]["args"]["result"], 0);
+}
+
+TEST(UIManager, HighContrastIsSwitchedByScheme) {
+    Host host;
+    WinRT::AccessibilitySettings settings;
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}, {"scheme", "High Contrast White"}}).contains("result"));
+    EXPECT_EQ(settings.HighContrastScheme(), "High Contrast White");
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}, {"scheme", nullptr}}).contains("result"));
+    EXPECT_FALSE(settings.HighContrast());
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}, {"scheme", 3}}).contains("error"));
+    EXPECT_TRUE(host.Send({{"ui", "highContrast"}}).contains("error"));
+    WinRT::AccessibilitySettings::ResetForTesting();
 }

@@ -64,7 +64,22 @@ void FrameworkElement::ReplaceStyle(const StylePtr& old, const StylePtr& style, 
     }
 }
 
+ObjectPtr FrameworkElement::EffectiveDataContext() const {
+    for (const UIElement* e = this; e; e = e->Parent())
+        if (auto* fe = dynamic_cast<const FrameworkElement*>(e); fe && fe->HasLocalValue(DataContextProperty))
+            return fe->DataContext();
+    return nullptr;
+}
+
+DataBinding& FrameworkElement::SetBinding(const DependencyProperty& property, std::string path) {
+    std::erase_if(bindings_, [&](const auto& b) { return &b->Property() == &property; });
+    bindings_.push_back(std::make_unique<DataBinding>(*this, property, std::move(path)));
+    bindings_.back()->Refresh();
+    return *bindings_.back();
+}
+
 void FrameworkElement::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    if (&e.Property == &DataContextProperty) RefreshDataBindings(*this);
     if (&e.Property == &StyleProperty) {
         ReplaceStyle(std::any_cast<const StylePtr&>(e.OldValue), std::any_cast<const StylePtr&>(e.NewValue),
                      Layer::Style);

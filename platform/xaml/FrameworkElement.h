@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/json/Json.h"
+#include "platform/xaml/Binding.h"
 #include "platform/xaml/Media.h"
 #include "platform/xaml/Resources.h"
 #include "platform/xaml/UIElement.h"
@@ -41,6 +42,8 @@ public:
                                                                                   "FrameworkElement", nullptr};
     inline static const TypedProperty<Thickness> FocusVisualMarginProperty{"FocusVisualMargin", "FrameworkElement",
                                                                            Thickness{}};
+    // The source of the element's data bindings and of its descendants' that have none of their own.
+    inline static const TypedProperty<ObjectPtr> DataContextProperty{"DataContext", "FrameworkElement", nullptr};
 
     std::string Name() const { return GetValue(NameProperty); }
     void Name(std::string v) { SetValue(NameProperty, std::move(v)); }
@@ -88,6 +91,14 @@ public:
     // The element of that name in this element's subtree (this one included), or null.
     std::shared_ptr<FrameworkElement> FindName(std::string_view name);
 
+    ObjectPtr DataContext() const { return GetValue(DataContextProperty); }
+    void DataContext(ObjectPtr v) { SetValue(DataContextProperty, std::move(v)); }
+    // The data context that applies here: the own one, else the nearest ancestor's.
+    ObjectPtr EffectiveDataContext() const;
+    // Binds the property one way to the data context's property of that name (and takes its value now).
+    DataBinding& SetBinding(const DependencyProperty& property, std::string path);
+    const std::vector<std::unique_ptr<DataBinding>>& DataBindings() const { return bindings_; }
+
 protected:
     void OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) override;
     // Takes the old style's values of the layer away and sets the new style's.
@@ -95,6 +106,7 @@ protected:
 
 private:
     ResourceDictionaryPtr resources_;
+    std::vector<std::unique_ptr<DataBinding>> bindings_;
 };
 using FrameworkElementPtr = std::shared_ptr<FrameworkElement>;
 

@@ -13,6 +13,7 @@
 #include "platform/winrt/Application.h"
 #include "platform/winrt/Package.h"
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/Dialogs.h"
 #include "platform/xaml/NavigationView.h"
 
 namespace Velmo::Platform::Xaml {
@@ -79,6 +80,8 @@ void AddBuiltIns(TypeTable& t) {
     add("ComboBox", "Selector", Maker<ComboBox>());
     add("ComboBoxItem", "ContentControl", Maker<ComboBoxItem>());
     add("DropShadowPanel", "ContentControl", Maker<DropShadowPanel>());
+    add("UserControl", "Control", Maker<UserControl>());
+    add("ContentDialog", "ContentControl", Maker<ContentDialog>());
     add("FlyoutPresenter", "Control");
     add("MenuFlyoutPresenter", "Control");
     add("FlyoutBase", "DependencyObject");
@@ -167,13 +170,13 @@ using RecipePtr = std::shared_ptr<const Recipe>;
 
 // One property value of an element, style setter or visual state.
 struct Value {
-    enum class Kind { Ready, Text, Resource, ThemeResource, Null, Object, TemplateBinding, Binding };
+    enum class Kind { Ready, Text, Resource, ThemeResource, Null, Object, TemplateBinding, Binding, DataBinding };
     const DependencyProperty* property = nullptr;
     Kind kind = Kind::Ready;
     std::any ready;                              // Ready: converted once (not an object)
     std::string text;                            // Text: converted anew each time (it makes an object)
     std::string key;                             // Resource, ThemeResource, Binding: the resource key
-    std::string path;                            // Binding: the source's property
+    std::string path;                            // Binding, DataBinding: the source's property
     const DependencyProperty* source = nullptr;  // TemplateBinding: the control's property
     RecipePtr object;                            // Object
 };
@@ -189,6 +192,7 @@ struct Recipe {
     std::function<ObjectPtr()> create;
     std::vector<Value> values;
     std::string name;  // x:Name
+    std::string uid;   // x:Uid: the element's texts come from the component's resources
     std::vector<RecipePtr> content;
     std::optional<std::string> text;
     RecipePtr resources;
@@ -250,9 +254,15 @@ Value CompileValue(const DependencyProperty& dp, std::string_view text, const Co
             while (!path.empty() && path.back() == ' ') path.remove_suffix(1);
             auto rest = comma == std::string_view::npos ? std::string_view() : argument.substr(comma + 1);
             while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+            if (!path.empty() && path.find('=') == std::string_view::npos && (rest.empty() || rest == "Mode=OneWay")) {
+                // "{Binding Property}": one way from the data context, refreshed on its change notifications.
+                v.kind = Value::Kind::DataBinding;
+                v.path = std::string(path);
+                return v;
+            }
             auto source = rest.starts_with("Source=") ? ParseExtension(rest.substr(7)) : std::nullopt;
             if (path.empty() || !source || source->name != "StaticResource")
-                Fail(cc, "a binding needs a path and a Source={StaticResource Key}.");
+                Fail(cc, "a binding needs a path, and either Mode=OneWay or a Source={StaticResource Key}.");
             v.kind = Value::Kind::Binding;
             v.path = std::string(path);
             v.key = source->argument;
@@ -434,7 +444,9 @@ RecipePtr CompileObject(pugi::xml_node node, CompileContext& cc) {
     r->create = info->Create;
     for (auto attr : node.attributes()) {
         std::string_view name = attr.name();
-        if (name == "xmlns" || name.starts_with("xmlns:") || name == "x:Key" || name == "x:Uid") continue;
+        if (name == "x:Uid") r->uid = attr.value();
+        if (name == "xmlns" || name.starts_with("xmlns:") || name == "x:Key" || name == "x:Uid" || name == "x:Class")
+            continue;
         if (auto prefix = Prefix(name); !prefix.empty()) {
             auto ns = NamespaceOf(node, prefix);
             if (ns == CompatibilityNamespace || ns == DesignNamespace) continue;
@@ -501,9 +513,15 @@ RecipePtr CompileDictionary(pugi::xml_node node, CompileContext& cc) {
     return r;
 }
 
-RecipePtr CompileRoot(const pugi::xml_document& doc, std::string_view source) {
+RecipePtr CompileRoot(const pugi::xml_document& doc, std::string_view source, bool layout = false) {
     CompileContext cc{std::string(source), false, {}, {}};
     auto root = doc.document_element();
+    if (layout) {
+        auto r = CompileObject(root, cc);
+        if (r->kind != Recipe::Kind::Object || !IsA(r->typeName, "FrameworkElement"))
+            Fail(cc, "the root element of a layout is not an element.");
+        return r;
+    }
     if (TypeNameOf(root, root.name(), cc.source) != "ResourceDictionary")
         Fail(cc, "the root element is not a ResourceDictionary.");
     return CompileDictionary(root, cc);
@@ -532,6 +550,7 @@ struct BuildContext {
     Control* owner = nullptr;                                       // instantiating a template for this control
     TemplateInstance* instance = nullptr;
     std::shared_ptr<const TemplateStatics> statics;
+    const XamlReader::UidTexts* texts = nullptr;  // loading a component: the texts of its x:Uid elements
 };
 
 // Inside a template: a theme resource is looked up from the control first (its own resources and its
@@ -593,6 +612,7 @@ std::any Convert(const Value& v, BuildContext& bc) {
             return value;
         }
         case Value::Kind::TemplateBinding:
+        case Value::Kind::DataBinding:
             break;
     }
     throw MarkupError(bc.source + ": a template binding outside a template.");
@@ -603,6 +623,7 @@ void AddContent(Object& parent, const ObjectPtr& child, const Recipe& r, const B
     if (auto* panel = dynamic_cast<Panel*>(&parent); panel && element) return panel->AppendChild(element);
     if (auto* border = dynamic_cast<Border*>(&parent); border && element) return border->Child(element);
     if (auto* cc = dynamic_cast<ContentControl*>(&parent)) return cc->Content(child);
+    if (auto* uc = dynamic_cast<UserControl*>(&parent); uc && element) return uc->Content(element);
     if (auto* flyout = dynamic_cast<Flyout*>(&parent); flyout && element) return flyout->Content(element);
     if (auto* menu = dynamic_cast<MenuFlyout*>(&parent))
         if (auto item = std::dynamic_pointer_cast<MenuFlyoutItemBase>(child)) return menu->AppendItem(item);
@@ -610,10 +631,25 @@ void AddContent(Object& parent, const ObjectPtr& child, const Recipe& r, const B
                       std::string(child ? child->TypeName() : "null") + "'.");
 }
 
-ObjectPtr BuildElement(const Recipe& r, BuildContext& bc) {
-    ObjectPtr object = r.create();
+// Sets the recipe's values, resources, text and content on the object.
+void FillElement(const Recipe& r, const ObjectPtr& object, BuildContext& bc) {
     auto* target = dynamic_cast<DependencyObject*>(object.get());
+    // The element's own resources serve the references of its values and of everything inside it.
+    struct ScopeGuard {
+        BuildContext& bc;
+        bool pushed = false;
+        ~ScopeGuard() {
+            if (pushed) bc.scopes.pop_back();
+        }
+    } guard{bc};
     try {
+        if (r.resources)
+            if (auto* fe = dynamic_cast<FrameworkElement*>(object.get())) {
+                auto dict = BuildDictionary(*r.resources, bc);
+                fe->Resources(dict);
+                bc.scopes.push_back(dict);
+                guard.pushed = true;
+            }
         for (const auto& v : r.values) {
             if (!target) break;
             if (v.kind == Value::Kind::TemplateBinding) {
@@ -621,11 +657,23 @@ ObjectPtr BuildElement(const Recipe& r, BuildContext& bc) {
                     TemplateInstance::Binding{target->SharedAs<DependencyObject>(), v.property, v.source});
                 continue;
             }
+            if (v.kind == Value::Kind::DataBinding) {
+                auto* fe = dynamic_cast<FrameworkElement*>(target);
+                if (!fe) throw MarkupError(bc.source + ": a " + r.typeName + " cannot be bound.");
+                fe->SetBinding(*v.property, v.path);
+                continue;
+            }
             target->SetLayerValue(*v.property, DependencyObject::Layer::Local, Convert(v, bc));
         }
-        if (r.resources)
-            if (auto* fe = dynamic_cast<FrameworkElement*>(object.get()))
-                fe->Resources(BuildDictionary(*r.resources, bc));
+        if (target && bc.texts && *bc.texts && !r.uid.empty()) {
+            // "Uid.Property" entries of the resources set the element's text properties.
+            static constexpr std::string_view textProperties[] = {
+                "Text", "Content", "Title", "PrimaryButtonText", "SecondaryButtonText", "CloseButtonText"};
+            for (auto name : textProperties)
+                if (auto* dp = XamlTypeRegistry::FindProperty(r.typeName, name))
+                    if (auto text = (*bc.texts)(r.uid + "." + std::string(name)))
+                        target->SetLayerValue(*dp, DependencyObject::Layer::Local, dp->Operations().fromText(*text));
+        }
         if (r.text)
             if (auto* text = dynamic_cast<TextBlock*>(object.get())) text->Text(*r.text);
     } catch (const MarkupError&) {
@@ -636,6 +684,11 @@ ObjectPtr BuildElement(const Recipe& r, BuildContext& bc) {
     if (bc.instance && !r.name.empty())
         if (auto e = std::dynamic_pointer_cast<UIElement>(object)) bc.instance->Parts[r.name] = e;
     for (const auto& c : r.content) AddContent(*object, Build(c, bc), r, bc);
+}
+
+ObjectPtr BuildElement(const Recipe& r, BuildContext& bc) {
+    ObjectPtr object = r.create();
+    FillElement(r, object, bc);
     return object;
 }
 
@@ -794,8 +847,8 @@ std::string AssetKey(std::string_view uri) {
     return std::string(uri) + '\n' + (dir ? dir : "");
 }
 
-std::shared_ptr<const Compiled> CompiledAsset(std::string_view uri, bool& first) {
-    auto key = AssetKey(uri);
+std::shared_ptr<const Compiled> CompiledAsset(std::string_view uri, bool& first, bool layout = false) {
+    auto key = AssetKey(uri) + (layout ? "\nlayout" : "");
     auto& c = Cache();
     first = false;
     {
@@ -811,7 +864,7 @@ std::shared_ptr<const Compiled> CompiledAsset(std::string_view uri, bool& first)
     if (!result)
         throw MarkupError(std::string(uri) + " is not valid markup: " + result.description() + " at byte " +
                           std::to_string(result.offset) + ".");
-    auto compiled = std::make_shared<Compiled>(Compiled{CompileRoot(doc, uri)});
+    auto compiled = std::make_shared<Compiled>(Compiled{CompileRoot(doc, uri, layout)});
     std::lock_guard lock(c.mutex);
     return c.assets.emplace(key, std::move(compiled)).first->second;
 }
@@ -883,6 +936,21 @@ ResourceDictionaryPtr XamlReader::ParseDictionary(std::string_view text, std::st
     auto dict = Instantiate(CompileText(text, sourceName), sourceName, platformOwn);
     MaterializeAll(*dict);
     return dict;
+}
+
+void XamlReader::LoadComponent(FrameworkElement& component, std::string_view uri, const UidTexts& texts) {
+    bool first = false;
+    auto compiled = CompiledAsset(uri, first, true);
+    const auto& root = *compiled->root;
+    if (!IsA(std::string(component.TypeName()), root.typeName))
+        throw MarkupError(std::string(uri) + ": a " + std::string(component.TypeName()) + " cannot load a layout of " +
+                          root.typeName + ".");
+    BuildContext bc;
+    bc.source = std::string(uri);
+    bc.texts = &texts;
+    FillElement(root, component.SharedAs<Object>(), bc);
+    // The tree is whole now: every binding finds its data context.
+    RefreshDataBindings(component);
 }
 
 void XamlReader::ClearCacheForTesting() {

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/Resources.h"
 
 namespace Velmo::Platform::Xaml {
@@ -45,6 +47,13 @@ public:
     // lookups do not reach the platform's resources, and their templates look theme resources up anew.
     static ResourceDictionaryPtr ParseDictionary(std::string_view text, std::string_view sourceName,
                                                  bool platformOwn = false);
+    // Loads the layout at the address ("ms-appx:///...") into the component (a view's code-behind): the
+    // layout's root element (the component's type or a base of it) gives the component its values,
+    // resources and content. Its "{Binding Property}" values follow the data context. An element with an
+    // x:Uid takes the text of each of its text properties (Text, Content, Title, the dialog button texts)
+    // that `texts` gives for "Uid.Property".
+    using UidTexts = std::function<std::optional<std::string>(const std::string& key)>;
+    static void LoadComponent(FrameworkElement& component, std::string_view uri, const UidTexts& texts = {});
     // The file of a package address: refuses other schemes and paths that leave the package folder.
     static std::filesystem::path PackageFilePath(std::string_view uri);
     // Forgets the kept parses (tests that rewrite asset files).

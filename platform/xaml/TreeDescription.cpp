@@ -1,6 +1,7 @@
 #include "platform/xaml/TreeDescription.h"
 
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/Dialogs.h"
 #include "platform/xaml/NavigationView.h"
 
 namespace Velmo::Platform::Xaml {
@@ -136,6 +137,8 @@ Json DescribeElement(UIElement& element, const TreeOptions& options) {
     }
     if (auto* cc = dynamic_cast<ContentControl*>(&element)) {
         if (auto content = cc->Content()) node["content"] = DescribeContent(content, options);
+    } else if (auto* user = dynamic_cast<UserControl*>(&element)) {
+        if (auto child = user->Content()) node["content"] = DescribeElement(*child, options);
     } else if (auto* border = dynamic_cast<Border*>(&element)) {
         if (auto child = border->Child()) node["content"] = DescribeElement(*child, options);
     } else if (auto* panel = dynamic_cast<Panel*>(&element)) {
