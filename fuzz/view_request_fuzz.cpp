@@ -32,6 +32,13 @@ struct Host {
             bridge.HandleLine(R"({"id":0,"ui":"create","tag":)" + t + R"(,"view":")" + view + R"("})");
             bridge.HandleLine(R"({"id":0,"ui":"addChild","parent":1,"tag":)" + t + "}");
         }
+        // A draggable view (20) with a child (21) that input can drag.
+        for (const char* line :
+             {R"({"id":0,"ui":"create","tag":20,"view":"RCTDraggableView","props":{"useInertia":true}})",
+              R"({"id":0,"ui":"addChild","parent":1,"tag":20})",
+              R"({"id":0,"ui":"create","tag":21,"view":"RCTAccessibleView"})",
+              R"({"id":0,"ui":"addChild","parent":20,"tag":21})"})
+            bridge.HandleLine(line);
         bridge.WaitIdle();
     }
 };

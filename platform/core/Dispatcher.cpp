@@ -19,6 +19,10 @@
 
 namespace Velmo::Platform {
 
+namespace {
+thread_local Dispatcher* current = nullptr;
+}  // namespace
+
 struct Dispatcher::State {
     std::string name;
     Clock* clock;
@@ -81,8 +85,9 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
     std::promise<void> started;
     auto ready = started.get_future();
     // The thread holds the state too, so a dispatcher destroyed by its own work item leaves it valid.
-    state_->thread = std::thread([s = state_, &started] {
+    state_->thread = std::thread([this, s = state_, &started] {
         s->id = std::this_thread::get_id();
+        current = this;
         pthread_setname_np(pthread_self(), s->name.substr(0, 15).c_str());
         started.set_value();
         s->Run();
@@ -91,6 +96,7 @@ Dispatcher::Dispatcher(std::string name, Clock& clock) : state_(std::make_shared
 }
 
 Dispatcher::~Dispatcher() {
+    if (HasThreadAccess()) current = nullptr;  // destroyed by its own work: what is left runs without it
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -117,6 +123,8 @@ void Dispatcher::PostDelayed(Duration delay, std::function<void()> work) {
 }
 
 bool Dispatcher::HasThreadAccess() const { return std::this_thread::get_id() == state_->id; }
+
+Dispatcher* Dispatcher::Current() { return current; }
 
 const std::string& Dispatcher::Name() const { return state_->name; }
 

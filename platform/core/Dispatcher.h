@@ -21,6 +21,9 @@ public:
     bool TryPost(std::function<void()> work);
     void PostDelayed(Duration delay, std::function<void()> work);
     bool HasThreadAccess() const;
+    // The dispatcher whose thread runs the caller, or null on any other thread. Use it while the caller's
+    // work runs (to post follow-up work to the same thread), never keep it.
+    static Dispatcher* Current();
     const std::string& Name() const;
 
     // Runs work on the dispatcher and waits for it; runs it inline when already on the dispatcher.

@@ -407,6 +407,11 @@ JSValue UIManager::Input(const JSValue& request) {
     auto pointer = OptionalInteger(request, "pointer").value_or(1);
     if (pointer < 0 || pointer > 0xFFFFFFFF) throw std::invalid_argument("\"pointer\" is out of range.");
     p.PointerId = static_cast<std::uint32_t>(pointer);
+    if (auto dt = request.find("dt"); dt != request.end() && !dt->is_null()) {
+        if (!dt->is_number() || !(dt->get<double>() >= 0) || dt->get<double>() > 3.6e6)
+            throw std::invalid_argument("\"dt\" must be a number of milliseconds from 0 to 3600000.");
+        p.Dt = dt->get<double>();
+    }
     if (action == "pointerEnter") {
         In::PointerEnter(*element, p);
     } else if (action == "pointerLeave") {

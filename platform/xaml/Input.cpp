@@ -1,6 +1,9 @@
 #include "platform/xaml/Input.h"
 
 #include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -20,14 +23,27 @@ void RequireEnabled(const Object& target) {
     throw std::invalid_argument("A " + std::string(target.TypeName()) + " cannot be " + std::string(what) + ".");
 }
 
+// Microseconds on the process clock; the latest timestamp of each pointer.
+std::uint64_t Timestamp(const PointerInput& p) {
+    static std::mutex mutex;
+    static auto* latest = new std::map<std::uint32_t, std::uint64_t>();
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::Current().Now().time_since_epoch()).count());
+    std::lock_guard lock(mutex);
+    auto it = latest->find(p.PointerId);
+    std::uint64_t t = now;
+    if (it != latest->end() && p.Dt) t = it->second + static_cast<std::uint64_t>(std::llround(*p.Dt * 1000.0));
+    (*latest)[p.PointerId] = t;
+    return t;
+}
+
 PointerRoutedEventArgs Args(const PointerInput& p, bool inContact) {
     PointerRoutedEventArgs e;
     e.Pointer.PointerId = p.PointerId;
     e.Point.PointerId = p.PointerId;
     e.Point.Position = Point{p.X, p.Y};
     e.Point.IsInContact = inContact;
-    e.Point.Timestamp = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::Current().Now().time_since_epoch()).count());
+    e.Point.Timestamp = Timestamp(p);
     return e;
 }
 

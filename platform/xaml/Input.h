@@ -4,6 +4,7 @@
 // selections and open flyouts. A disabled control takes no input (std::invalid_argument), and neither does
 // an element that has no such interaction.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/xaml/Object.h"
@@ -11,9 +12,12 @@
 
 namespace Velmo::Platform::Xaml::Input {
 
+// A pointer's point. Its timestamp is the process clock's time, or, with Dt, that many milliseconds after
+// the pointer's previous point (so a script can give a drag its speed).
 struct PointerInput {
     double X = 0, Y = 0;
     std::uint32_t PointerId = 1;
+    std::optional<double> Dt;
 };
 
 void Click(Object& target);

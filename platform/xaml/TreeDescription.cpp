@@ -3,6 +3,7 @@
 #include "platform/xaml/Controls.h"
 #include "platform/xaml/Dialogs.h"
 #include "platform/xaml/NavigationView.h"
+#include "platform/xaml/Transforms.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -29,6 +30,7 @@ Json DescribeValueObject(const ObjectPtr& object) {
         return Json{{"type", "ControlTemplate"}, {"key", tmpl->Key}, {"targetType", tmpl->TargetType}};
     if (auto* scale = dynamic_cast<const ScaleTransform*>(object.get()))
         return Json{{"type", "ScaleTransform"}, {"scaleX", scale->ScaleX()}, {"scaleY", scale->ScaleY()}};
+    if (auto* transform = dynamic_cast<const Transform*>(object.get())) return DescribeTransform(*transform);
     if (auto* geometry = dynamic_cast<const Geometry*>(object.get())) {
         Json g{{"type", "PathGeometry"}, {"ref", geometry->Ref()}, {"data", geometry->Data()}};
         if (auto t = geometry->Transform()) g["transform"] = DescribeValueObject(t);

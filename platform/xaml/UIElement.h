@@ -10,6 +10,7 @@
 #include "platform/winrt/TypedEvent.h"
 #include "platform/xaml/Automation.h"
 #include "platform/xaml/DependencyProperty.h"
+#include "platform/xaml/Media.h"
 
 namespace Velmo::Platform::Xaml {
 
@@ -17,6 +18,22 @@ class UIElement;
 class ResourceDictionary;
 using UIElementPtr = std::shared_ptr<UIElement>;
 using WinRT::TypedEvent;
+
+// The manipulations an element takes part in (flags); All is every one.
+enum class ManipulationModes : std::uint32_t {
+    None = 0,
+    TranslateX = 0x1,
+    TranslateY = 0x2,
+    Rotate = 0x10,
+    Scale = 0x20,
+    TranslateInertia = 0x40,
+    RotateInertia = 0x80,
+    System = 0x10000,
+    All = 0xFFFF,
+};
+VELMO_XAML_ENUM_NAMES(ManipulationModes, "Windows.UI.Xaml.Input.ManipulationModes",
+                      {"System", ManipulationModes::System}, {"None", ManipulationModes::None},
+                      {"All", ManipulationModes::All});
 
 struct RoutedEventArgs {
     UIElement* OriginalSource = nullptr;
@@ -57,11 +74,19 @@ public:
     inline static const TypedProperty<Xaml::Visibility> VisibilityProperty{"Visibility", "UIElement",
                                                                            Xaml::Visibility::Visible};
     inline static const TypedProperty<double> OpacityProperty{"Opacity", "UIElement", 1.0};
+    // How the element shows, moved from its layout position (none: where layout puts it).
+    inline static const TypedProperty<TransformPtr> RenderTransformProperty{"RenderTransform", "UIElement", nullptr};
+    inline static const TypedProperty<ManipulationModes> ManipulationModeProperty{"ManipulationMode", "UIElement",
+                                                                                  ManipulationModes::System};
 
     Xaml::Visibility Visibility() const { return GetValue(VisibilityProperty); }
     void Visibility(Xaml::Visibility v) { SetValue(VisibilityProperty, v); }
     double Opacity() const { return GetValue(OpacityProperty); }
     void Opacity(double v) { SetValue(OpacityProperty, v); }
+    TransformPtr RenderTransform() const { return GetValue(RenderTransformProperty); }
+    void RenderTransform(TransformPtr t) { SetValue(RenderTransformProperty, std::move(t)); }
+    ManipulationModes ManipulationMode() const { return GetValue(ManipulationModeProperty); }
+    void ManipulationMode(ManipulationModes m) { SetValue(ManipulationModeProperty, m); }
 
     UIElement* Parent() const { return parent_.lock().get(); }
     // The visual children, in order (content, panel children, a template's root, an icon).

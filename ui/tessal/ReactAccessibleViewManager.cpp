@@ -1,7 +1,5 @@
 #include "ui/tessal/ReactAccessibleViewManager.h"
 
-#include <cmath>
-
 namespace QX::ReactNativeTessal::Views::ReactAccessibleView {
 
 Xaml::AutomationControlType InteractiveReactCustomControl::GetAutomationControlTypeCore() const {
@@ -21,20 +19,6 @@ std::shared_ptr<Xaml::AutomationPeer> ReactCustomControl::OnCreateAutomationPeer
 void ReactCustomControl::SetControlType(std::optional<std::string> word) {
     controlType_ = word;
     interactiveControl->SetControlType(std::move(word));
-}
-
-const std::shared_ptr<HeightToCornerRadiusConverter>& HeightToCornerRadiusConverter::Instance() {
-    static auto* instance =
-        new std::shared_ptr<HeightToCornerRadiusConverter>(std::make_shared<HeightToCornerRadiusConverter>());
-    return *instance;
-}
-
-Xaml::ObjectPtr HeightToCornerRadiusConverter::Convert(const Xaml::ObjectPtr& value, std::string_view targetType,
-                                                       const Xaml::ObjectPtr&, std::string_view) {
-    auto* d = dynamic_cast<const Xaml::Boxed<double>*>(value.get());
-    if (d && !std::isnan(d->Value()) && targetType == "CornerRadius")
-        return Xaml::Box(Xaml::CornerRadius::Uniform(d->Value()), "CornerRadius");
-    return Xaml::Box(Xaml::CornerRadius{}, "CornerRadius");
 }
 
 std::shared_ptr<ReactCustomControl> ReactAccessibleViewManager::CreateView() {

@@ -7,6 +7,7 @@
 
 #include "platform/react/ViewManager.h"
 #include "platform/xaml/Controls.h"
+#include "ui/tessal/HeightToCornerRadiusConverter.h"
 #include "ui/tessal/ViewHelpers.h"
 
 namespace QX::ReactNativeTessal::Views::ReactAccessibleView {
@@ -45,20 +46,7 @@ private:
     std::shared_ptr<InteractiveReactCustomControl> interactiveControl;
 };
 
-// A value converter: a double that is not NaN with a CornerRadius target gives that uniform radius,
-// anything else a zero radius; converting back returns the value. Nothing refers to it.
-class HeightToCornerRadiusConverter final : public Xaml::IValueConverter {
-public:
-    static constexpr std::string_view StaticTypeName = "HeightToCornerRadiusConverter";
-    static const std::shared_ptr<HeightToCornerRadiusConverter>& Instance();
-    std::string_view TypeName() const override { return StaticTypeName; }
-    Xaml::ObjectPtr Convert(const Xaml::ObjectPtr& value, std::string_view targetType, const Xaml::ObjectPtr& parameter,
-                            std::string_view language) override;
-    Xaml::ObjectPtr ConvertBack(const Xaml::ObjectPtr& value, std::string_view, const Xaml::ObjectPtr&,
-                                std::string_view) override {
-        return value;
-    }
-};
+class HeightToCornerRadiusConverter final : public Shared::HeightToCornerRadius<HeightToCornerRadiusConverter> {};
 
 class ReactAccessibleViewManager : public Shared::ContentChildren<ReactCustomControl> {
 public:

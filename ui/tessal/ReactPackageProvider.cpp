@@ -5,6 +5,7 @@
 #include "ui/tessal/ReactAdaptiveCardViewManager.h"
 #include "ui/tessal/ReactButtonViewManager.h"
 #include "ui/tessal/ReactCheckboxViewManager.h"
+#include "ui/tessal/ReactDraggableViewManager.h"
 #include "ui/tessal/ReactHyperlinkButtonViewManager.h"
 #include "ui/tessal/ReactIconButtonViewManager.h"
 #include "ui/tessal/ReactInputViewManagers.h"
@@ -38,7 +39,8 @@ void ReactPackageProvider::CreateViewManagers(React::IReactPackageBuilder& b) {
         b, "ReactTooltipViewManager");
     AddViewManager<ReactSliderView::ReactSliderViewManager, Xaml::Slider>(b, "ReactSliderViewManager");
     AddViewManager<ReactAdaptiveCardView::ReactAdaptiveCardViewManager, Xaml::Grid>(b, "ReactAdaptiveCardViewManager");
-    AddViewManager<ReactDraggableView::ReactDraggableViewManager, Xaml::ContentControl>(b, "ReactDraggableViewManager");
+    AddViewManager<ReactDraggableView::ReactDraggableViewManager, ReactDraggableView::ReactCustomControl>(
+        b, "ReactDraggableViewManager");
     AddViewManager<ReactDropdownView::ReactDropdownViewManager, Xaml::ComboBox>(b, "ReactDropdownViewManager");
     AddViewManager<ReactButtonView::ReactButtonViewManager, ReactButtonView::CustomButton>(b, "ReactButtonViewManager");
     AddViewManager<ReactPathIconView::ReactPathIconViewManager, Xaml::PathIcon>(b, "ReactPathIconViewManager");

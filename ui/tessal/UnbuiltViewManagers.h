@@ -26,18 +26,6 @@ public:
 };
 }  // namespace ReactTooltipView
 
-namespace ReactDraggableView {
-class ReactDraggableViewManager : public Shared::ContentChildren<Xaml::ContentControl> {
-public:
-    std::shared_ptr<Xaml::ContentControl> CreateView() { return std::make_shared<Xaml::ContentControl>(); }
-    static void Register(React::ViewManagerBuilder<ReactDraggableViewManager, Xaml::ContentControl>& b) {
-        using M = ReactDraggableViewManager;
-        b.Name("RCTDraggableView");
-        b.Children(&M::AddView, &M::RemoveAllChildren, &M::RemoveChildAt, &M::ReplaceChild);
-    }
-};
-}  // namespace ReactDraggableView
-
 namespace ReactSvgButtonView {
 class ReactSvgButtonViewManager {
 public:
