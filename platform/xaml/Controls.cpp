@@ -1,5 +1,8 @@
 #include "platform/xaml/Controls.h"
 
+#include "platform/winrt/Launcher.h"
+#include "platform/winrt/Uri.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -51,6 +54,18 @@ void Button::OnClick() {
     auto keepAlive = SharedAs<Button>();
     ButtonBase::OnClick();
     if (auto f = Flyout()) f->ShowAt(*this);
+}
+
+void HyperlinkButton::OnClick() {
+    auto keepAlive = SharedAs<HyperlinkButton>();
+    ButtonBase::OnClick();
+    const std::string address = NavigateUri();
+    if (address.empty()) return;
+    try {
+        WinRT::Launcher::LaunchUriAsync(WinRT::Uri(address));
+    } catch (const WinRT::UriFormatError&) {
+        // A text that is no absolute address opens nothing, as a failed launch would.
+    }
 }
 
 void AppBarButton::Icon(IconElementPtr v) {

@@ -75,13 +75,16 @@ class HyperlinkButton : public ButtonBase {
 public:
     static constexpr std::string_view StaticTypeName = "HyperlinkButton";
     // The address the link opens (an absolute URI's text; empty: none).
-    inline static const TypedProperty<std::string> NavigateUriProperty{"NavigateUri", "HyperlinkButton",
-                                                                       std::string()};
+    inline static const TypedProperty<std::string> NavigateUriProperty{"NavigateUri", "HyperlinkButton", std::string()};
     std::string NavigateUri() const { return GetValue(NavigateUriProperty); }
     void NavigateUri(std::string v) { SetValue(NavigateUriProperty, std::move(v)); }
     HyperlinkButton() { DefaultStyleKey("HyperlinkButton"); }
     std::string_view TypeName() const override { return StaticTypeName; }
     AutomationControlType DefaultAutomationControlType() const override { return AutomationControlType::Hyperlink; }
+
+protected:
+    // After Click, a link with an address asks the system launcher to open it.
+    void OnClick() override;
 };
 
 class ToggleButton : public ButtonBase {

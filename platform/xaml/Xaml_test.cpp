@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/winrt/Application.h"
+#include "platform/winrt/Launcher.h"
 #include "platform/xaml/Controls.h"
 #include "platform/xaml/Input.h"
 #include "platform/xaml/Markup.h"
@@ -264,6 +265,23 @@ TEST(Controls, ToggleStatesRadioGroupsAndRanges) {
     combo->ClearItems();
     EXPECT_EQ(combo->SelectedIndex(), -1);
     EXPECT_EQ(selections, 2);
+}
+
+TEST(Controls, ALinkWithAnAddressAsksTheLauncherToOpenItOnClick) {
+    Tree tree;
+    WinRT::Launcher::ResetForTesting();
+    auto link = std::make_shared<HyperlinkButton>();
+    tree.root->AppendChild(link);
+    int clicks = 0;
+    link->Click.Add([&](UIElement&, RoutedEventArgs&) { ++clicks; });
+    Input::Click(*link);  // no address: nothing to open
+    link->NavigateUri("https://example.com/privacy");
+    Input::Click(*link);
+    link->NavigateUri("not an address");
+    Input::Click(*link);
+    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(WinRT::Launcher::Requests(), (std::vector<std::string>{"https://example.com/privacy"}));
+    WinRT::Launcher::ResetForTesting();
 }
 
 TEST(Flyouts, AButtonOpensItsFlyoutOnClickAndLightDismissClosesIt) {
