@@ -144,6 +144,9 @@ TEST(ProviderList, TheProvidersBuiltSoFarRegisterTheirModules) {
                                               "RegistrationModule",
                                               "NetworkBoosterModule",
                                               "AnalyticsModule",
+                                              "AuthModule",
+                                              "HotkeyModule",
+                                              "SmartExperiencesModule",
                                               "PrivacyModule"}));
 }
 

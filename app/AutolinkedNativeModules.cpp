@@ -20,13 +20,17 @@
 #include "framework/settings/RNFileSystemModule.h"
 #include "framework/toast/ToastModule.h"
 #include "framework/upgrade/UpgradeModule.h"
+#include "modules/auth/AuthModule.h"
+#include "modules/auth/LegacyAuthModule.h"
 #include "modules/cryptography/CryptographyUtilityModule.h"
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
 #include "modules/global/GlobalModule.h"
+#include "modules/hotkey/HotkeyModule.h"
 #include "modules/launcher/LauncherModule.h"
 #include "modules/networkbooster/NetworkBoosterModule.h"
 #include "modules/registration/RegistrationModule.h"
+#include "modules/smartexperiences/SmartExperiencesModule.h"
 #include "modules/smbios/SmbiosModule.h"
 #include "modules/systemproperties/SystemPropertiesModule.h"
 #include "modules/vendorrpc/VendorRpcModule.h"
@@ -64,16 +68,16 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 22 */ &AF::ES::Smbios::MakeReactPackageProvider,
     /* 23 */ &AF::ES::SysProp::MakeReactPackageProvider,
     /* 24 */ &AppFramework::NetInfo::MakeReactPackageProvider,
-    /* 25 */ "QX.AppFramework.Auth.Legacy.ReactPackageProvider",
+    /* 25 */ &AppFramework::Auth::Legacy::MakeReactPackageProvider,
     /* 26 */ &AppFramework::Localization::MakeReactPackageProvider,
     /* 27 */ &AudioControl::MakeReactPackageProvider,
-    /* 28 */ "QX.AppFramework.Hotkey.ReactPackageProvider",
+    /* 28 */ &AppFramework::Hotkey::MakeReactPackageProvider,
     /* 29 */ "RNDocumentPicker.ReactPackageProvider",
     /* 30 */ "RNDeviceInfoCPP.ReactPackageProvider",
     /* 31 */ "ReactNativeCameraCPP.ReactPackageProvider",
     /* 32 */ &AppFramework::Toast::MakeReactPackageProvider,
     /* 33 */ &AF::ES::CryptographyUtility::MakeReactPackageProvider,
-    /* 34 */ "QX.AppFramework.Auth.ReactPackageProvider",
+    /* 34 */ &AppFramework::Auth::MakeReactPackageProvider,
     /* 35 */ &AF::ES::Global::MakeReactPackageProvider,
     /* 36 */ &AppFramework::Audio::MakeReactPackageProvider,
     /* 37 */ &AF::ES::Registration::MakeReactPackageProvider,
@@ -83,7 +87,7 @@ constexpr std::array<PackageProviderEntry, 44> kEntries{{
     /* 41 */ &AF::ES::NetworkBooster::MakeReactPackageProvider,
     /* 42 */ &AppFramework::Notifications::MakeReactPackageProvider,
     /* 43 */ "RNPermissions.ReactPackageProvider",
-    /* 44 */ "QX.SmartExperiences.ReactPackageProvider",
+    /* 44 */ &SmartExperiences::MakeReactPackageProvider,
 }};
 // clang-format on
 }  // namespace

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +66,16 @@ inline int RunInterleaved(int argc, char** argv, benchmark::BenchmarkReporter& r
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// RunInterleaved with a reporter of type R, whose summary (`Summary(std::ostream&)`) is printed after a run
+// that succeeded.
+template <class R>
+int RunInterleavedWithSummary(int argc, char** argv) {
+    R reporter;
+    int status = RunInterleaved(argc, argv, reporter);
+    if (status == 0) reporter.Summary(std::cout);
+    return status;
 }
 
 }  // namespace Velmo::Bench

@@ -79,9 +79,4 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    SummaryReporter reporter;
-    int status = Velmo::Bench::RunInterleaved(argc, argv, reporter);
-    if (status == 0) reporter.Summary(std::cout);
-    return status;
-}
+int main(int argc, char** argv) { return ::Velmo::Bench::RunInterleavedWithSummary<SummaryReporter>(argc, argv); }

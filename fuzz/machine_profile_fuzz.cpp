@@ -1,5 +1,5 @@
-// Any machine profile text: the service simulator serves it or names what is wrong, and the device list is
-// read or refused; never a crash.
+// Any machine profile text: the service simulator serves it or names what is wrong, and the device list,
+// the sign-in rules, Windows Hello and the serial number are read or refused; never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -7,6 +7,9 @@
 
 #include "bridge/sdks/corvelglobal/DataAccess.h"
 #include "platform/json/Json.h"
+#include "platform/winrt/KeyCredentialManager.h"
+#include "platform/winrt/SmbiosInformation.h"
+#include "platform/winrt/WebAuthenticationBroker.h"
 #include "tools/ServiceSimulator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,5 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)Qx::Bridge::SDKs::CorvelGlobalSdk::Access::DataAccess::DevicesOfProfile(*profile);
     } catch (const std::exception&) {}
+    try {
+        namespace WinRT = ::Velmo::Platform::WinRT;
+        (void)WinRT::WebAuthenticationBroker::ResultOfProfile(*profile, "https://login.qx.example/authorize");
+    } catch (const std::exception&) {}
+    (void)::Velmo::Platform::WinRT::KeyCredentialManager::IsSupportedByProfile(*profile);
+    (void)::Velmo::Platform::WinRT::SmbiosInformation::SerialNumberOfProfile(*profile);
     return 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 // Small fixtures shared by the tests: a manual process clock, temporary folders, environment overrides.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -42,6 +45,26 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+// A file-size limit for the process, standing in for a full disk: a write beyond it stops part way and then
+// fails (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int);
 };
 
 }  // namespace Velmo::Testing

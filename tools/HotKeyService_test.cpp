@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include "bridge/sdks/corvelglobal/CorvelGlobalHelper.h"
 #include "bridge/sdks/hotkey/HotKeyRpcClient.h"
 #include "bridge/testing/BridgeTestSupport.h"
@@ -74,6 +76,35 @@ TEST_F(SimulatedKeyServiceTest, AnEmptySaveIsRefusedBeforeItReachesTheService) {
         EXPECT_EQ(r.Message, "false");
     }
     EXPECT_EQ(simulator->Host().Commands().size(), before);
+}
+
+TEST_F(SimulatedKeyServiceTest, TheIconsGoIntoTheFolderItIsToldOnlyWhenItIsTheUsersOwnAndNeverThroughALink) {
+    Serve(ParseJson(R"({"services": {"HotKeyService": {"icons": {"arena.png": "aWNvbg==", "b.png": "Yg=="}}}})"));
+    Velmo::Testing::TempDir dir;
+    const auto icons = dir.Path() / "AppIconsCC";
+    auto tell = [&](const std::filesystem::path& iconFolder) {
+        return Once([&](RpcClient& c) { return c.RpcSetUserAppIconPathAsync(iconFolder.string()); }).Status;
+    };
+    EXPECT_EQ(tell(icons), 0) << "a missing folder is kept, and nothing is written";
+    EXPECT_FALSE(std::filesystem::exists(icons));
+
+    std::filesystem::create_directory(icons);
+    std::filesystem::create_symlink(dir.Path() / "outside", icons / "b.png");
+    EXPECT_EQ(tell(icons), 0);
+    std::ifstream arena(icons / "arena.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arena), {}), "icon");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "outside")) << "not through the link";
+
+    for (const char* bad : {R"({"../x.png": "aWNvbg=="})", R"({"a.png": "not base64!"})", R"(["a.png"])"})
+        EXPECT_THROW(
+            ServiceSimulator(ParseJson(std::string(R"({"services": {"HotKeyService": {"icons": )") + bad + "}}}")),
+            std::invalid_argument)
+            << bad;
+
+    std::filesystem::create_directory(dir.Path() / "real");
+    std::filesystem::create_directory_symlink(dir.Path() / "real", dir.Path() / "linked");
+    EXPECT_EQ(tell(dir.Path() / "linked"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "real"));
 }
 
 TEST_F(SimulatedKeyServiceTest, TheSampleProfileServesTheKeysAndNamesTheCompanionDevices) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,44 @@ void RemoveStaleTemporaries(int folder) {
     ::closedir(dir);
 }
 
+// A temporary file of a folder holding the whole new content, flushed, under a lock while it lives (so no
+// writer's file counts as stale); removed unless it was committed under its real name.
+class Temporary {
+public:
+    Temporary(int folder, std::string_view bytes, const std::filesystem::path& full, mode_t mode,
+              std::optional<mode_t> exactMode)
+        : folder_(folder) {
+        for (int attempt = 0; fd_.Get() < 0; ++attempt) {
+            name_ = TemporaryName();
+            fd_.Reset(::openat(folder, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (fd_.Get() < 0 && (errno != EEXIST || attempt == 10)) Fail(errno == ENOENT ? ENOTDIR : errno, full);
+        }
+        try {
+            if (::flock(fd_.Get(), LOCK_EX) != 0) Fail(errno, full);
+            if (exactMode) ::fchmod(fd_.Get(), *exactMode);
+            WriteAll(fd_.Get(), bytes, full);
+            if (::fsync(fd_.Get()) != 0) Fail(errno, full);
+        } catch (...) {
+            ::unlinkat(folder_, name_.c_str(), 0);
+            throw;
+        }
+    }
+    ~Temporary() {
+        if (!committed_) ::unlinkat(folder_, name_.c_str(), 0);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void Committed() { committed_ = true; }
+
+private:
+    int folder_;
+    std::string name_;
+    UniqueFd fd_;
+    bool committed_ = false;
+};
+
 // Where a write goes: the folder and last part of the name, and the file there already, if any (which must
 // be a regular one).
 struct WriteTarget {
@@ -220,23 +259,62 @@ void ConfinedFolder::WriteFile(std::string_view name, std::string_view bytes) co
     const std::string& leaf = target.at.leaf;
     RemoveStaleTemporaries(folder);
 
-    std::string temp;
-    UniqueFd fd;
-    for (int attempt = 0; fd.Get() < 0; ++attempt) {
-        temp = TemporaryName();
-        fd.Reset(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (fd.Get() < 0 && (errno != EEXIST || attempt == 10)) Fail(errno == ENOENT ? ENOTDIR : errno, full);
+    Temporary temp(folder, bytes, full, 0666,
+                   target.existing ? target.existing->st_mode & 07777 : std::optional<mode_t>());
+    if (::renameat(folder, temp.Name().c_str(), folder, leaf.c_str()) != 0)
+        Fail(errno == ENOTDIR ? EISDIR : errno, full);
+    temp.Committed();
+}
+
+bool ConfinedFolder::CreateFile(std::string_view name, std::string_view bytes, mode_t mode) const {
+    const auto full = root_ / name;
+    auto r = Resolve(root_, name, full);
+    if (r.leaf.empty()) Fail(EISDIR, full);
+    if (IsTemporaryName(r.leaf))
+        throw std::invalid_argument(fmt::format("The name '{}' is reserved for temporary files.", name));
+    const int folder = r.folder.Get();
+    struct stat st {};
+    if (::fstatat(folder, r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+    RemoveStaleTemporaries(folder);
+    Temporary temp(folder, bytes, full, mode, std::nullopt);
+    if (::renameat2(folder, temp.Name().c_str(), folder, r.leaf.c_str(), RENAME_NOREPLACE) != 0) {
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // A file system without the no-replace rename: a hard link is made only where nothing is.
+            err = ::linkat(folder, temp.Name().c_str(), folder, r.leaf.c_str(), 0) == 0 ? 0 : errno;
+            if (err == 0) return true;  // the temporary's own name goes with it
+        }
+        if (err == EEXIST) return false;
+        Fail(err, full);
     }
-    try {
-        if (::flock(fd.Get(), LOCK_EX) != 0) Fail(errno, full);
-        if (target.existing) ::fchmod(fd.Get(), target.existing->st_mode & 07777);
-        WriteAll(fd.Get(), bytes, full);
-        if (::fsync(fd.Get()) != 0) Fail(errno, full);
-        if (::renameat(folder, temp.c_str(), folder, leaf.c_str()) != 0) Fail(errno == ENOTDIR ? EISDIR : errno, full);
-    } catch (...) {
-        ::unlinkat(folder, temp.c_str(), 0);
-        throw;
+    temp.Committed();
+    return true;
+}
+
+void ConfinedFolder::CreateFolder(std::string_view name, mode_t mode) const {
+    const auto full = root_ / name;
+    auto r = Resolve(root_, name, full);
+    if (r.leaf.empty()) return;  // the root itself, or a folder already opened on the way
+    if (::mkdirat(r.folder.Get(), r.leaf.c_str(), mode) == 0) return;
+    if (errno != EEXIST) Fail(errno, full, errno == ENOENT ? At::Parent : At::Leaf);
+    struct stat st {};
+    if (::fstatat(r.folder.Get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) Fail(errno, full);
+    if (S_ISLNK(st.st_mode)) Fail(ELOOP, full);
+    if (!S_ISDIR(st.st_mode)) Fail(ENOTDIR, full);
+}
+
+bool ConfinedFolder::DeleteFile(std::string_view name) const {
+    const auto full = root_ / name;
+    auto r = Resolve(root_, name, full);
+    if (r.leaf.empty()) Fail(EISDIR, full);
+    struct stat st {};
+    if (::fstatat(r.folder.Get(), r.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return false;
+        Fail(errno, full);
     }
+    RequireRegular(st, full);
+    if (::unlinkat(r.folder.Get(), r.leaf.c_str(), 0) != 0) Fail(errno, full);
+    return true;
 }
 
 void ConfinedFolder::AppendFile(std::string_view name, std::string_view bytes) const {

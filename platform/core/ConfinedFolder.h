@@ -4,6 +4,8 @@
 // refused), ".." and rooted names are refused, and only regular files are read or written: a FIFO, device
 // or socket is refused without being opened in a way that could block. This is the one rule for every
 // module that reads or writes files under the application's data folders.
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -41,6 +43,13 @@ public:
     // flushed and renamed over it, so a failure or a kill never leaves it half written. Stale temporary
     // files of that folder are removed first.
     void WriteFile(std::string_view name, std::string_view bytes) const;
+    // Creates a new file whole, as WriteFile does, with `mode` (less the umask), but only where nothing of
+    // that name is: false (and nothing written) when something is, even one made while the bytes were written.
+    bool CreateFile(std::string_view name, std::string_view bytes, mode_t mode = 0666) const;
+    // Creates the folder when it is missing (the folders on the way must exist); an existing folder is kept.
+    void CreateFolder(std::string_view name, mode_t mode = 0777) const;
+    // Removes a regular file; false when nothing of that name is there. A link or a special file throws.
+    bool DeleteFile(std::string_view name) const;
     // Appends the bytes, creating the file when it does not exist. On failure the file is cut back to its
     // length before the call (and a file the call created is removed): it happens whole or not at all.
     void AppendFile(std::string_view name, std::string_view bytes) const;

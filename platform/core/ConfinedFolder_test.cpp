@@ -4,20 +4,21 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "testing/TestSupport.h"
+
 namespace {
 
 using Velmo::Platform::ConfinedFolder;
 using Velmo::Platform::FileAccessError;
+using Velmo::Testing::FileSizeLimit;
 namespace fs = std::filesystem;
 
 struct Folder : ::testing::Test {
@@ -33,25 +34,6 @@ struct Folder : ::testing::Test {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-};
-
-// A file-size limit stands in for a full disk: a write beyond it stops part way and then fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, old_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
 };
 
 TEST_F(Folder, AFailedAppendLeavesTheFileAsItWasAndCreatesNothing) {
@@ -93,6 +75,46 @@ TEST_F(Folder, StaleTemporaryFilesAreRemovedWhenTheFolderIsNextWritten) {
     for (const char* kept : {".velmo-young000.tmp", ".velmo-held0000.tmp", ".velmo-NOTOURS0.tmp", "doc.txt"})
         EXPECT_TRUE(fs::exists(root / kept)) << kept;
     EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 4);  // the write left no temporary file
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Folder, CreateFileNeverReplacesAndLeavesNothingWhenItDoesNot) {
+    folder.WriteFile("EXE.png", "earlier");
+    EXPECT_FALSE(folder.CreateFile("EXE.png", "later"));
+    EXPECT_EQ(Content(root / "EXE.png"), "earlier");
+    EXPECT_TRUE(folder.CreateFile("EXE (2).png", "later", 0600));
+    EXPECT_EQ(Content(root / "EXE (2).png"), "later");
+    struct stat st {};
+    ASSERT_EQ(::stat((root / "EXE (2).png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::create_symlink(root / "elsewhere", root / "link.png");
+    EXPECT_FALSE(folder.CreateFile("link.png", "x"));
+    EXPECT_FALSE(fs::exists(root / "elsewhere"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), {}), 3);
+}
+
+TEST_F(Folder, FoldersAreMadeOnceAndDeletionsTakeOnlyRegularFiles) {
+    folder.CreateFolder("icons");
+    folder.WriteFile("icons/a.png", "a");
+    folder.CreateFolder("icons");
+    EXPECT_EQ(Content(root / "icons" / "a.png"), "a");
+    fs::create_directory(root / "real");
+    fs::create_directory_symlink(root / "real", root / "linked");
+    EXPECT_THROW(folder.CreateFolder("linked"), FileAccessError);
+    EXPECT_THROW(folder.CreateFolder("missing/inner"), FileAccessError);
+
+    EXPECT_TRUE(folder.DeleteFile("icons/a.png"));
+    EXPECT_FALSE(fs::exists(root / "icons" / "a.png"));
+    EXPECT_FALSE(folder.DeleteFile("icons/a.png"));
+    folder.WriteFile("real/kept", "k");
+    fs::create_symlink(root / "real" / "kept", root / "icons" / "link.png");
+    EXPECT_THROW(folder.DeleteFile("icons/link.png"), FileAccessError);
+    EXPECT_THROW(folder.DeleteFile("linked/kept"), FileAccessError);
+    EXPECT_TRUE(fs::is_symlink(root / "icons" / "link.png"));
+    EXPECT_TRUE(fs::exists(root / "real" / "kept"));
 }
 
 }  // namespace

@@ -278,6 +278,30 @@ std::optional<std::string> Base64Decode(std::string_view text) noexcept {
     return out;
 }
 
+std::optional<std::string> HexDecode(std::string_view text) noexcept {
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    int high = -1;
+    for (char c : text) {
+        if (c == ' ' || c == ',') continue;
+        int v = val(c);
+        if (v < 0) return std::nullopt;
+        if (high < 0) {
+            high = v;
+        } else {
+            out += static_cast<char>((high << 4) | v);
+            high = -1;
+        }
+    }
+    if (high >= 0) return std::nullopt;
+    return out;
+}
+
 namespace {
 // Decodes one code point from UTF-8 at i; invalid sequences yield U+FFFD and consume one byte.
 char32_t DecodeUtf8(std::string_view s, std::size_t& i) {

@@ -72,6 +72,8 @@ std::string JsNumberText(double value);
 // Base64 (standard alphabet, padded).
 std::string Base64Encode(std::string_view bytes);
 std::optional<std::string> Base64Decode(std::string_view text) noexcept;
+// Hexadecimal digit pairs ("01 A2,ff"; blanks and commas between them are skipped) to bytes.
+std::optional<std::string> HexDecode(std::string_view text) noexcept;
 
 // UTF-8 <-> UTF-16. Invalid input (bad bytes, lone surrogates) becomes U+FFFD; the output is always valid.
 std::u16string Utf8ToUtf16(std::string_view text);

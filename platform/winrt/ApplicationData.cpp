@@ -1,11 +1,8 @@
 #include "platform/winrt/ApplicationData.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <stdexcept>
-#include <vector>
+
+#include "platform/winrt/Environment.h"
 
 namespace Velmo::Platform::WinRT {
 namespace {
@@ -21,21 +18,7 @@ CurrentState& State() {
     return *state;
 }
 
-std::filesystem::path HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    throw std::runtime_error("The application data folder cannot be found: HOME is not set.");
-}
-
-std::filesystem::path DataHome() {
-    // A relative XDG_DATA_HOME is invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
-    return HomeFolder() / ".local" / "share";
-}
+std::filesystem::path DataHome() { return Environment::XdgBaseFolder("XDG_DATA_HOME", ".local/share"); }
 
 }  // namespace
 

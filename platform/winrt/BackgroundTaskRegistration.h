@@ -11,6 +11,7 @@
 
 #include "platform/winrt/BackgroundTaskInstance.h"
 #include "platform/winrt/BackgroundTrigger.h"
+#include "platform/winrt/PlatformErrors.h"
 #include "platform/winrt/TypedEvent.h"
 
 namespace Velmo::Platform::WinRT {
@@ -88,13 +89,6 @@ private:
     bool cancelOnConditionLoss_ = false;
     mutable std::mutex mutex_;
     std::vector<std::weak_ptr<BackgroundTaskInstance>> running_;
-};
-
-// What the platform raises when the application may not register background tasks.
-class AccessDeniedError : public std::runtime_error {
-public:
-    AccessDeniedError() : std::runtime_error("Access is denied.") {}
-    static constexpr std::int32_t HResult = static_cast<std::int32_t>(0x80070005);
 };
 
 class BackgroundTaskBuilder {

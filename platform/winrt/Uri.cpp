@@ -15,7 +15,8 @@ bool SchemeChar(char c, bool first) {
 }  // namespace
 
 Uri::Uri(std::string_view text) {
-    auto fail = [&] { return UriFormatError("'" + std::string(text) + "' is not an absolute URI."); };
+    // The text itself is never quoted: an address may carry a secret.
+    auto fail = [] { return UriFormatError("Invalid URI: the text is not an absolute URI."); };
     auto colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) throw fail();
     for (std::size_t i = 0; i < colon; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // An absolute URI ("scheme:rest"), as the platform's URI type accepts it. A relative or malformed text is
-// refused with UriFormatError; nothing is resolved or fetched here.
+// refused with UriFormatError ("Invalid URI: the text is not an absolute URI."); nothing is resolved or
+// fetched here.
 #include <stdexcept>
 #include <string>
 #include <string_view>

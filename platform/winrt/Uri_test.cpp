@@ -16,6 +16,12 @@ TEST(Uri, AcceptsAbsoluteAddressesAndRefusesRelativeOnes) {
     EXPECT_EQ(web.Host(), "example.com");
     for (const char* bad : {"Assets/x.svg", "", ":x", "1http://x", "http://a b", "mailto:"})
         EXPECT_THROW(Uri{bad}, UriFormatError) << bad;
+    try {
+        Uri{"token=s3cret"};
+        ADD_FAILURE();
+    } catch (const UriFormatError& e) {
+        EXPECT_STREQ(e.what(), "Invalid URI: the text is not an absolute URI.");
+    }
 }
 
 TEST(ApiInformation, TypesAndEnumerationValuesArePresentUnlessNamedAbsent) {

@@ -3,10 +3,17 @@
 //   "HotKeyService": {
 //     "configs": { "user@example.com": "<configuration text>" },   saved configurations, by user id
 //     "defaultConfig": "<configuration text>",   what a user without a saved one reads (else status 2)
-//     "state": ..., "sysInfo": ..., "userAppInfo": ...
+//     "state": ..., "sysInfo": ..., "userAppInfo": ...,
+//     "icons": { "arena.png": "<Base64 of the picture>" }   written into the icon folder it is told
 //   }
 // A text value is the reply as it stands; any other JSON value is sent as its compact text; {"$status": N}
-// answers N. Saves are kept for the life of the simulator; RpcSetUserAppIconPath keeps the folder.
+// answers N. Saves are kept for the life of the simulator. RpcSetUserAppIconPath keeps the folder and writes
+// the icons into it when it is a folder of the service's own user; never through a link.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +59,16 @@ public:
             if (!it->is_string()) throw ProfileError("has a \"defaultConfig\" that is not a text");
             defaultConfig_ = it->get<std::string>();
         }
+        const Json icons = data.value("icons", Json::object());
+        if (!icons.is_object()) throw ProfileError("has \"icons\" that are not an object");
+        for (const auto& [name, picture] : icons.items()) {
+            auto bytes =
+                picture.is_string() ? ::Velmo::Platform::Base64Decode(picture.get<std::string>()) : std::nullopt;
+            const bool plain = !name.empty() && name != "." && name != ".." &&
+                               name.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
+            if (!plain || !bytes) throw ProfileError("has an icon that is not a plain name with a Base64 picture");
+            icons_[name] = *bytes;
+        }
         for (const char* key : {"state", "sysInfo", "userAppInfo"}) {
             if (auto it = data.find(key); it != data.end() && !it->is_null()) {
                 ProfileStatus(*it);  // a malformed status fails now
@@ -87,6 +104,7 @@ public:
                 auto folder = Member(message, HotKey::FolderPathMember);
                 if (!folder) return {InvalidParameter, std::nullopt};
                 iconFolder_ = *folder;
+                WriteIcons();
                 return {0, std::nullopt};
             }
         }
@@ -102,6 +120,29 @@ private:
         return it->get<std::string>();
     }
 
+    // The icons go only into an existing folder of this user, and never through a link.
+    void WriteIcons() const {
+        if (icons_.empty()) return;
+        int dir = ::open(iconFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) return;
+        struct stat st {};
+        if (::fstat(dir, &st) == 0 && st.st_uid == ::geteuid()) {
+            for (const auto& [name, bytes] : icons_) {
+                int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+                if (fd < 0) continue;
+                std::string_view rest = bytes;
+                while (!rest.empty()) {
+                    ssize_t n = ::write(fd, rest.data(), rest.size());
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) break;
+                    rest.remove_prefix(static_cast<std::size_t>(n));
+                }
+                ::close(fd);
+            }
+        }
+        ::close(dir);
+    }
+
     ServiceReply Text(const char* key) const {
         auto it = texts_.find(key);
         return TextReply(it == texts_.end() ? std::nullopt : std::optional<Json>(it->second));
@@ -112,6 +153,7 @@ private:
     std::optional<std::string> defaultConfig_;
     std::map<std::string, Json> texts_;
     std::string iconFolder_;
+    std::map<std::string, std::string> icons_;  // name -> picture
 };
 
 void Install(const ServiceContext& context) {

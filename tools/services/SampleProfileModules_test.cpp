@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "bridge/sdks/dorn/DornTestSupport.h"
+#include "modules/auth/LegacyAuthModule.h"
 #include "modules/cryptography/CryptographyUtilityModule.h"
 #include "modules/dorn/DornModule.h"
 #include "modules/filesystem/FileSystemModule.h"
 #include "modules/global/GlobalModule.h"
+#include "modules/hotkey/HotkeyModule.h"
 #include "modules/launcher/LauncherModule.h"
 #include "modules/networkbooster/NetworkBoosterModule.h"
 #include "modules/registration/RegistrationModule.h"
@@ -15,6 +17,7 @@
 #include "modules/vendorrpc/VendorRpcModule.h"
 #include "modules/winreg/WindowsRegistryModule.h"
 #include "modules/wmi/WMIModule.h"
+#include "platform/winrt/ApplicationData.h"
 #include "testing/HostHarness.h"
 #include "testing/TestSupport.h"
 #include "tools/services/ServiceTestSupport.h"
@@ -159,6 +162,46 @@ TEST_F(SampleProfileModulesTest, TheVendorRpcModulePassesACommandToAnyEndpoint) 
     EXPECT_EQ(ParseJson(answer["response"].get<std::string>())["result"], true);
     EXPECT_EQ(js.Call("VendorRpcModule", "executeCommand", {"NoSuchEndpoint", "X", 1, "{}"}).result->dump(),
               R"({"errorCode":1722})");
+}
+
+// The key and sign-in modules keep files under the package's data folder: a fresh one for each test.
+class SampleProfileAppModulesTest : public SimulatorTest {
+protected:
+    void SetUp() override {
+        ::Velmo::Platform::WinRT::ApplicationData::ResetForTesting();
+        ServeFile(VELMO_SAMPLE_PROFILE);
+    }
+    void TearDown() override {
+        SimulatorTest::TearDown();
+        ::Velmo::Platform::WinRT::ApplicationData::ResetForTesting();
+    }
+    ::Velmo::Testing::TempDir data;
+    ::Velmo::Testing::EnvVar dataDir{"VELMO_DATA_DIR", data.Str()};
+    ::Velmo::Testing::EnvVar keyDir{"VELMO_KEY_DIR", (data.Path() / "keys").string()};
+    ::Velmo::Testing::EnvVar profile{"VELMO_MACHINE_PROFILE", VELMO_SAMPLE_PROFILE};
+};
+
+TEST_F(SampleProfileAppModulesTest, TheKeyServiceFillsTheIconFolderAndEachSavedIconIsANewCopy) {
+    ::Velmo::Testing::HostHarness js{{QX::AppFramework::Hotkey::MakeReactPackageProvider()}};
+    const std::string cache = js.Call("HotkeyModule", "getUserAppIconPath").result->get<std::string>();
+    EXPECT_EQ(*js.Call("HotkeyModule", "setUserAppIconPath", {cache}).result, cache + "/AppIconsCC");
+    const std::string first = js.Call("HotkeyModule", "saveIcon", {"arena.png"}).result->get<std::string>();
+    const std::string second = js.Call("HotkeyModule", "saveIcon", {"arena.png"}).result->get<std::string>();
+    EXPECT_NE(first, second);
+    for (const auto& copy : {first, second}) {
+        EXPECT_EQ(std::filesystem::path(copy).parent_path(), std::filesystem::path(cache) / "CachedIcons");
+        EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(cache + "/AppIconsCC/arena.png"));
+    }
+    EXPECT_NE(js.Call("HotkeyModule", "readPKState").result->get<std::string>().find("\"Keys\""), std::string::npos);
+    EXPECT_NE(js.Call("HotkeyModule", "readUserAppInfo").result->get<std::string>().find("Arena"), std::string::npos);
+}
+
+TEST_F(SampleProfileAppModulesTest, TheSignInModuleShowsTheSampleSerialNumberAndSignsInByTheSampleRule) {
+    ::Velmo::Testing::HostHarness js{{QX::AppFramework::Auth::Legacy::MakeReactPackageProvider()}};
+    EXPECT_EQ(js.Constants("AuthModule")["SerialNumber"], "QXSN0000SAMPLE");
+    EXPECT_EQ(*js.Call("AuthModule", "authenticateUser", {"https://login.qx.example/authorize?x=1", false, ""}).result,
+              "https://login.qx.example/done?code=sample");
+    EXPECT_EQ(*js.Call("AuthModule", "authenticateUser", {"https://elsewhere.example/", true, ""}).result, 1);
 }
 
 }  // namespace

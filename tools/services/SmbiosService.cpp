@@ -14,23 +14,6 @@ namespace {
 using Errors = Qx::Bridge::Client::SDKs::SmbiosSDK::Enums::SmbiosServiceErrors;
 using Commands = Qx::Bridge::Client::SDKs::SmbiosSDK::Enums::SmbiosCommands;
 
-std::optional<std::string> HexBytes(std::string_view text) {
-    std::string bytes;
-    std::string digits;
-    for (char c : text) {
-        if (c == ' ' || c == ',') continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        digits.push_back(c);
-    }
-    if (digits.size() % 2) return std::nullopt;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        unsigned value = 0;
-        std::from_chars(digits.data() + i, digits.data() + i + 2, value, 16);
-        bytes.push_back(static_cast<char>(value));
-    }
-    return bytes;
-}
-
 std::string Base64(const std::string& bytes) { return ::Velmo::Platform::Base64Encode(bytes); }
 
 // The little-endian field of the width at the offset, as the signed number of its width (a byte unsigned).
@@ -80,8 +63,8 @@ SmbiosService::SmbiosService(const Json& data) {
         t.instances.reserve(entries.size());
         for (const Json& entry : entries) {
             const Json* hex = ::Velmo::Platform::FindMember(entry, "data");
-            auto bytes =
-                hex && hex->is_string() ? HexBytes(hex->get_ref<const std::string&>()) : std::optional<std::string>();
+            auto bytes = hex && hex->is_string() ? ::Velmo::Platform::HexDecode(hex->get_ref<const std::string&>())
+                                                 : std::optional<std::string>();
             if (!bytes || bytes->size() > 251)
                 BadProfile(Module, "a structure of type " + name + " has no hexadecimal \"data\"");
             Structure s;

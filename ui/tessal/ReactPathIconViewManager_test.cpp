@@ -54,5 +54,5 @@ TEST(SvgImageView, AnAbsoluteSourceIsTakenARelativeOneRaisesRenderError) {
     EXPECT_EQ(host.Tree(3)["props"]["Source"], source);
     auto errors = host.Events("topRenderError");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].second, "'Assets/x.svg' is not an absolute URI.");
+    EXPECT_EQ(errors[0].second, "Invalid URI: the text is not an absolute URI.");
 }

@@ -2,6 +2,8 @@
 //   set ROOT KEY VALUE     writes a string, prints "written", then waits until standard input closes
 //   get ROOT KEY           prints the value's text form; exit status 3 when the key is absent
 //   fill ROOT PREFIX N     waits for a line on standard input, then writes PREFIX0..PREFIX<N-1> = "<key>-value"
+//   vault VAULT KEY RESOURCE USER
+//                          prints the password the credential locker in these files holds for them
 //   lock ROOT [exclusive]  holds the settings file's write lock (with "exclusive", every lock: nobody else may
 //                          even read it), prints "locked", then waits until standard input closes
 #include <sqlite3.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "platform/winrt/ApplicationData.h"
+#include "platform/winrt/PasswordVault.h"
 
 using Velmo::Platform::WinRT::ApplicationData;
 using Velmo::Platform::WinRT::PropertyValue;
@@ -48,6 +51,11 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (command == "vault" && argc == 6) {
+            Velmo::Platform::WinRT::PasswordVault vault(argv[2], argv[3]);
+            std::cout << vault.Retrieve(argv[4], argv[5]).Password();
+            return 0;
+        }
         if (command == "lock" && (argc == 3 || argc == 4)) {
             bool exclusive = argc == 4 && std::string(argv[3]) == "exclusive";
             std::string file = std::string(argv[2]) + "/" + ApplicationData::SettingsFileName;
@@ -65,7 +73,8 @@ int main(int argc, char** argv) {
             sqlite3_close(db);
             return 0;
         }
-        std::cerr << "usage: set ROOT KEY VALUE | get ROOT KEY | fill ROOT PREFIX N | lock ROOT [exclusive]\n";
+        std::cerr << "usage: set ROOT KEY VALUE | get ROOT KEY | fill ROOT PREFIX N | vault VAULT KEY RESOURCE USER | "
+                     "lock ROOT [exclusive]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
