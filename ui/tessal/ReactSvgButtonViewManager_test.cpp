@@ -81,6 +81,16 @@ Json Config(const std::string& source, std::optional<Json> exchange = Json(Excha
     return c;
 }
 
+// The platform's message for a text that is no absolute URI.
+std::string UriError(const std::string& text) {
+    try {
+        WinRT::Uri{text};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "accepted";
+}
+
 Json Source(TessalHost& host, int tag) { return host.Tree(tag)["props"]["Source"]; }
 
 // The image's source while hovered, then after the pointer left.
@@ -154,7 +164,7 @@ TEST(SvgButtonView, AFailedLoadReportsAndKeepsThePairBefore) {
         {"a colour twice", Config("ms-appx:///Images/button.svg", "#FFFFFF,#000000,#FFFFFF,#0078D4"),
          "The colour #FFFFFF is exchanged twice."},
         {"no such file", Config("ms-appx:///Images/none.svg"), "The file ms-appx:///Images/none.svg was not found."},
-        {"a relative source", Config("Images/button.svg"), "'Images/button.svg' is not an absolute URI."},
+        {"a relative source", Config("Images/button.svg"), UriError("Images/button.svg")},
         {"no source", Json{{"colorsExchange", Exchange}}, "The given key 'source' was not present"},
     };
     int tag = 10;
