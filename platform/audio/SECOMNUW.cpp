@@ -28,10 +28,10 @@ void ViewModel::EndpointInfo(std::shared_ptr<SECOMNUW::EndpointInfo> info) {
 void ViewModel::ResetUserParameters() {
     auto system = System();
     system->Edit(*this, "ResetUserParameters", nullptr, [&](Detail::Editor& e) {
-        const auto& spec = system->Engine();
-        for (std::size_t i = 0; i < userParams_.size() && i < spec.userParams.size(); ++i)
-            e.Set(*userParams_[i], "Value", spec.userParams[i]);
-        for (std::size_t i = 0; i < eq_.size() && i < spec.eq.size(); ++i) e.Set(*eq_[i], "Value", spec.eq[i]);
+        const auto& engine = system->Engine();
+        for (std::size_t i = 0; i < userParams_.size() && i < engine.userParams.size(); ++i)
+            e.Set(*userParams_[i], "Value", engine.userParams[i]);
+        for (std::size_t i = 0; i < eq_.size() && i < engine.eq.size(); ++i) e.Set(*eq_[i], "Value", engine.eq[i]);
     });
 }
 
