@@ -39,7 +39,6 @@ struct BackgroundTaskProgressEventArgs {
 
 struct BackgroundTaskCompletedEventArgs {
     std::string InstanceId;
-    void CheckResult() const {}
 };
 
 class BackgroundTaskRegistration : public std::enable_shared_from_this<BackgroundTaskRegistration> {
